@@ -1,0 +1,66 @@
+// driver.cpp -- the program's entry: command line, start-up order and shut-down
+#include "app/driver.h"
+
+#include <cstdio>
+
+#include "app/main_loop.h"
+#include "params/config_file.h"
+#include "params/param_echo.h"
+
+namespace app {
+
+std::atomic<std::uint8_t> quitRequested{0};
+std::atomic<std::uint8_t> previewPending{0};
+machine::FarPointer savedKeyboardVector{};
+
+namespace {
+
+constexpr std::uint8_t keyboardInterruptNumber = 9;
+
+void startUp(const char* outputArgument) {
+    (void)outputArgument;
+    quitRequested = 0;
+    params::readConfig();
+    // [start-up: field seeding]
+    // [start-up: palette and output name]
+    savedKeyboardVector = machine::getInterruptVector(keyboardInterruptNumber);
+    // [start-up: keyboard handler]
+    // [start-up: graphics mode and screen palette]
+    params::writeParamEcho();
+}
+
+void shutDown() {
+    // [shut-down: leave graphics mode]
+    machine::setInterruptVector(keyboardInterruptNumber, savedKeyboardVector);
+    printBanner();
+}
+
+} // namespace
+
+void printBanner() {
+    std::printf("quelbor 1.00 -- procedural stone textures \n");
+    std::printf("Arrows move the slice, Enter renders, F10 saves, Esc ends. \n");
+}
+
+void printUsage() {
+    std::printf("\n");
+    std::printf("Usage: quelbor [outfile.TGA] \n");
+}
+
+int main(int argc, char** argv) {
+    if (argc == 1) {
+        printBanner();
+        printUsage();
+        machine::exit(0);
+    }
+    if (argc != 2) {
+        std::printf("Error in parameter! \n");
+        machine::exit(0);
+    }
+    startUp(argv[1]);
+    runMainLoop();
+    shutDown();
+    return 0;
+}
+
+} // namespace app

@@ -1,0 +1,50 @@
+// main_loop.cpp -- the main loop: save, navigation, preview, full render, quit test
+//
+// Every byte the keyboard handler shares is read afresh at each test; the only value carried from
+// one test to another is the occupancy that the first step reads once and tests twice.
+#include "app/main_loop.h"
+
+#include <cstdint>
+
+#include "app/driver.h"
+#include "input/key_state.h"
+#include "machine/machine.h"
+
+namespace app {
+namespace {
+
+// Only an interrupt can change the slots and the flags, so a pass that found nothing to do waits
+// for one (as a HLT would) instead of spinning a core.
+bool nothingToDo() {
+    return input::KeyState.slotOccupancy == 0 && previewPending == 0 && quitRequested == 0;
+}
+
+} // namespace
+
+void runMainLoop() {
+    for (;;) {
+        const std::uint32_t interruptsSeen = machine::interruptsTaken();
+        const std::uint8_t occupancy = input::KeyState.slotOccupancy;
+        if (occupancy != 0) {
+            if (input::KeyState.slotA == input::keyF10 && occupancy == 1) {
+                // [loop: save]
+            }
+            // [loop: navigation keys]
+        }
+        if (previewPending == 1) {
+            // [loop: preview and present]
+            previewPending = 0;
+        }
+        if (input::KeyState.slotA == input::keyEnter) {
+            // [loop: full render and present]
+        }
+        if (quitRequested != 0) {
+            return;
+        }
+        if (nothingToDo()) {
+            machine::waitForInterrupt(interruptsSeen);
+        }
+    }
+}
+
+} // namespace app

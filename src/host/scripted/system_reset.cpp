@@ -1,0 +1,24 @@
+// system_reset.cpp -- every static record back to its start value between scripted runs
+#include "host/scripted/scripted_front_end.h"
+
+#include "app/driver.h"
+#include "input/key_state.h"
+#include "params/config_file.h"
+#include "params/scene_params.h"
+
+namespace host::scripted {
+
+void resetSystemState() {
+    app::quitRequested = 0;
+    app::previewPending = 0;
+    app::savedKeyboardVector = {};
+    params::SceneParams = {};
+    params::configText.fill(0);
+    for (auto* byte : {&input::KeyState.prefixState, &input::KeyState.slotOccupancy,
+                       &input::KeyState.slotA, &input::KeyState.slotB,
+                       &input::KeyState.modifierBits}) {
+        *byte = 0;
+    }
+}
+
+} // namespace host::scripted

@@ -1,0 +1,14 @@
+// keyboard_decoder.h -- the keyboard interrupt handler: scan code set 1 into KeyState
+//
+// keyboardInterrupt is what the system gives the PC: the driver installs it on interrupt 9.
+#pragma once
+#include <cstdint>
+
+namespace input {
+
+void keyboardInterrupt();
+void decodeScanByte();
+void storeKey(std::uint8_t k);
+void releaseKey(std::uint8_t k);
+
+} // namespace input

@@ -1,0 +1,47 @@
+// machine.h -- the machine services: the platform operations the system calls
+//
+// Services the PC gives the system (each synchronous; none reports an error):
+//   readTickCount            BIOS tick count, the dword at linear 0x46C       (field seeding)
+//   getInterruptVector       DOS function 35h                                 (driver)
+//   setInterruptVector       DOS function 25h                                 (driver, emergency exit)
+//   readKeyboardPort         port 0x60                                        (keyboard handler only)
+//   sendEndOfInterrupt       0x20 to port 0x20                                (keyboard handler only)
+//   disableInterrupts/enableInterrupts  CLI / STI                             (keyboard handler only)
+//   toneOn, toneOff          channel 2 of the timer and port 0x61             (renders, emergency exit)
+//   delayMs                  a wait on DOS's clock                            (renders)
+//   exit                     DOS function 4Ch                                 (driver, emergency exit)
+//   interruptsTaken, waitForInterrupt  the idle loop's HLT                    (driver)
+// What the system gives the PC: the keyboard interrupt handler (input/keyboard_decoder.h).
+#pragma once
+#include <cstdint>
+
+#include "pc/interrupts.h"
+
+namespace machine {
+
+using FarPointer = pc::FarPointer;
+using InterruptHandler = pc::InterruptHandler;
+
+std::uint32_t readTickCount();
+
+FarPointer getInterruptVector(std::uint8_t number);
+void setInterruptVector(std::uint8_t number, FarPointer handler);
+void setInterruptVector(std::uint8_t number, InterruptHandler handler);
+
+std::uint8_t readKeyboardPort();
+void sendEndOfInterrupt();
+void disableInterrupts();
+void enableInterrupts();
+
+void toneOn(std::uint32_t frequencyHz);
+void toneOff();
+void delayMs(std::uint32_t ms);
+
+[[noreturn]] void exit(int status);
+
+// The idle loop: read the count at the start of a pass; when the pass found nothing to do, wait
+// for the next interrupt after that reading (returns at once if one has come since).
+std::uint32_t interruptsTaken();
+void waitForInterrupt(std::uint32_t seen);
+
+} // namespace machine

@@ -1,0 +1,8 @@
+// scene_params.cpp -- storage of the scene parameters
+#include "params/scene_params.h"
+
+namespace params {
+
+SceneParamsRecord SceneParams{};
+
+} // namespace params

@@ -1,0 +1,19 @@
+// dos.h -- the DOS services the program calls through INT 21h, and the register block they use
+//
+//   AH=25h  set interrupt vector AL to DS:EDX
+//   AH=35h  get interrupt vector AL into ES:EBX
+//   AH=4Ch  end the program with exit status AL: every open file flushed and closed
+// Other functions are not provided and leave the registers as they were.
+#pragma once
+#include <cstdint>
+
+namespace pc {
+
+struct Registers {
+    std::uint32_t eax, ebx, ecx, edx, esi, edi;
+    std::uint16_t ds, es;
+};
+
+void dosCall(Registers& regs);
+
+} // namespace pc

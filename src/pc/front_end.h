@@ -1,0 +1,33 @@
+// front_end.h -- what the emulated PC asks of the host it runs under
+//
+// The system runs on a thread of its own, as the PC's processor; the host (the SDL window, or the
+// scripted front end of the tests) owns the other thread, sends keyboard bytes and watches the
+// screen and the speaker. A host attaches once, before the system starts; every field may be null.
+#pragma once
+#include <cstdint>
+
+namespace pc {
+
+// Points at which the processor offers itself to a scripted host: the main loop's once-a-pass read
+// of the interrupt count, every millisecond wait, and every halt of an idle loop.
+enum class CpuEvent : std::uint8_t { poll, delay, halt };
+
+struct FrontEnd {
+    // Scripted hosts only: called on the system thread; returns when the host lets it run on.
+    void (*cpuEvent)(CpuEvent event, std::uint32_t value);
+    // Ends the run with this status after the files are flushed; never returns. Null: the
+    // process ends (std::_Exit after flushing every stream).
+    [[noreturn]] void (*terminate)(int status);
+    // The video BIOS set a mode (0x101 opens the window, any other closes it).
+    void (*videoModeSet)(std::uint16_t mode);
+    // The speaker's gate bits or the timer's channel 2 changed.
+    void (*speakerChanged)();
+};
+
+void attachFrontEnd(const FrontEnd& frontEnd);
+const FrontEnd& frontEnd();
+
+// Puts every device back to its power-on state (the scripted host runs many programs in one process).
+void powerOn();
+
+} // namespace pc

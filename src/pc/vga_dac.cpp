@@ -1,0 +1,90 @@
+// vga_dac.cpp -- the colour DAC behind ports 0x3C7-0x3C9
+#include "pc/vga_dac.h"
+
+#include <mutex>
+
+#include "pc/devices.h"
+
+namespace pc {
+namespace {
+
+std::mutex lock;
+DacRegisters registers{};
+std::uint8_t writeIndex = 0;
+std::uint8_t writeComponent = 0;
+std::uint8_t readIndex = 0;
+std::uint8_t readComponent = 0;
+std::uint32_t changes = 0;
+
+} // namespace
+
+void resetDac() {
+    std::lock_guard guard(lock);
+    registers = DacRegisters{};
+    writeIndex = writeComponent = readIndex = readComponent = 0;
+    changes = 0;
+}
+
+void dacWrite(std::uint16_t port, std::uint8_t value) {
+    std::lock_guard guard(lock);
+    switch (port) {
+    case 0x3C7:
+        readIndex = value;
+        readComponent = 0;
+        break;
+    case 0x3C8:
+        writeIndex = value;
+        writeComponent = 0;
+        break;
+    case 0x3C9:
+        registers[writeIndex][writeComponent] = value & 0x3F;
+        ++changes;
+        if (++writeComponent == 3) {
+            writeComponent = 0;
+            ++writeIndex; // wraps from 255 to 0 in its byte
+        }
+        break;
+    default:
+        break;
+    }
+}
+
+std::uint8_t dacRead(std::uint16_t port) {
+    std::lock_guard guard(lock);
+    switch (port) {
+    case 0x3C8:
+        return writeIndex;
+    case 0x3C9: {
+        const std::uint8_t level = registers[readIndex][readComponent];
+        if (++readComponent == 3) {
+            readComponent = 0;
+            ++readIndex;
+        }
+        return level;
+    }
+    default:
+        return 0xFF;
+    }
+}
+
+DacRegisters dacSnapshot() {
+    std::lock_guard guard(lock);
+    return registers;
+}
+
+std::uint32_t dacChanges() {
+    std::lock_guard guard(lock);
+    return changes;
+}
+
+void dacLoad(const DacRegisters& table) {
+    std::lock_guard guard(lock);
+    for (int i = 0; i < 256; ++i) {
+        for (int c = 0; c < 3; ++c) {
+            registers[i][c] = table[i][c] & 0x3F;
+        }
+    }
+    ++changes;
+}
+
+} // namespace pc

@@ -1,0 +1,24 @@
+// vga_dac.h -- the VGA colour DAC: 256 registers of three 6-bit levels
+//
+// Port 0x3C8 takes the write index; each three bytes to 0x3C9 (red, green, blue) fill one register
+// and advance the index, wrapping after 255. Port 0x3C7 takes the read index, and reads of 0x3C9
+// return the levels from there on. The DAC keeps only the low six bits of each byte, as the
+// hardware does in its default 6-bit width.
+#pragma once
+#include <array>
+#include <cstdint>
+
+namespace pc {
+
+using DacRegisters = std::array<std::array<std::uint8_t, 3>, 256>;
+
+void dacWrite(std::uint16_t port, std::uint8_t value);
+std::uint8_t dacRead(std::uint16_t port);
+
+// Host side: the registers as they stand, and how often they have changed (to redraw only then).
+DacRegisters dacSnapshot();
+std::uint32_t dacChanges();
+// Video BIOS side: load a whole table at once (a mode set loads the default colours).
+void dacLoad(const DacRegisters& registers);
+
+} // namespace pc
