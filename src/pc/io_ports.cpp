@@ -1,14 +1,28 @@
 // io_ports.cpp -- the port space: which device answers which port
 #include "pc/io_ports.h"
 
+#include <mutex>
+
 #include "pc/devices.h"
 #include "pc/interrupts.h"
 #include "pc/timer.h"
 #include "pc/vga_dac.h"
 
 namespace pc {
+namespace {
 
-std::uint8_t inPort(std::uint16_t port) {
+std::mutex traceLock;
+bool tracing = false;
+std::vector<PortAccess> trace;
+
+void record(std::uint16_t port, std::uint8_t value, bool write) {
+    std::lock_guard guard(traceLock);
+    if (tracing) {
+        trace.push_back(PortAccess{port, value, write});
+    }
+}
+
+std::uint8_t readDevice(std::uint16_t port) {
     switch (port) {
     case 0x60:
         return keyboardDataRead();
@@ -27,7 +41,28 @@ std::uint8_t inPort(std::uint16_t port) {
     }
 }
 
+} // namespace
+
+std::uint8_t inPort(std::uint16_t port) {
+    const std::uint8_t value = readDevice(port);
+    record(port, value, false);
+    return value;
+}
+
+void startPortTrace() {
+    std::lock_guard guard(traceLock);
+    trace.clear();
+    tracing = true;
+}
+
+std::vector<PortAccess> stopPortTrace() {
+    std::lock_guard guard(traceLock);
+    tracing = false;
+    return std::move(trace);
+}
+
 void outPort(std::uint16_t port, std::uint8_t value) {
+    record(port, value, true);
     switch (port) {
     case 0x20:
         // OCW2 with only the EOI bit: non-specific end of interrupt. Other commands are not needed.

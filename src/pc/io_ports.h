@@ -10,10 +10,21 @@
 // Called by the machine services and the display output; safe from any thread.
 #pragma once
 #include <cstdint>
+#include <vector>
 
 namespace pc {
 
 std::uint8_t inPort(std::uint16_t port);
 void outPort(std::uint16_t port, std::uint8_t value);
+
+// A bus analyser for tests: while on, every access is recorded in order (off at power-on).
+struct PortAccess {
+    std::uint16_t port;
+    std::uint8_t value;
+    bool write;
+    friend bool operator==(const PortAccess&, const PortAccess&) = default;
+};
+void startPortTrace();
+std::vector<PortAccess> stopPortTrace();
 
 } // namespace pc

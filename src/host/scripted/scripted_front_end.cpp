@@ -80,6 +80,9 @@ void onSpeakerChanged() {
 
 // Sends one step's bytes; false when a handler ended the program.
 bool sendStep(const Step& step) {
+    if (step.inspect) {
+        step.inspect();
+    }
     try {
         for (const std::uint8_t byte : step.bytes) {
             pc::keyboardSend(byte);

@@ -9,6 +9,7 @@
 // past the last step, the run is ended (scriptRanOut) so that no test can hang.
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -23,6 +24,9 @@ struct Step {
     Trigger when;
     std::uint32_t count; // 1 = the next such event; 0 = at the same event as the previous step
     std::vector<std::uint8_t> bytes;
+    // Runs on the host thread when the step fires, before its bytes go out, while the system
+    // thread stands still: a test looks at files, the screen or the records at that moment.
+    std::function<void()> inspect = nullptr;
 };
 
 struct Tone {
