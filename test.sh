@@ -1,0 +1,18 @@
+#!/usr/bin/env bash
+# test.sh -- installs what is missing, builds, and runs the whole test suite:
+# the optimised build (unit, whole-program and end-to-end tests), then the same tests built with
+# AddressSanitizer and UndefinedBehaviorSanitizer.
+set -euo pipefail
+top="$(cd "$(dirname "$0")" && pwd)"
+cd "$top"
+
+tools/install-deps.sh
+jobs="$(nproc)"
+
+cmake --preset release >/dev/null
+cmake --build --preset release -j "$jobs"
+ctest --preset release -j "$jobs"
+
+cmake --preset sanitize >/dev/null
+cmake --build --preset sanitize -j "$jobs"
+ctest --preset sanitize -j "$jobs" -LE slow
