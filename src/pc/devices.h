@@ -11,6 +11,8 @@ void resetInterrupts();
 void resetTimer();
 void resetBiosDataArea();
 void resetDac();
+void resetVideoBios();
+void resetDisplayMemory();
 
 // Keyboard controller data port 0x60: the byte of the IRQ now being served.
 std::uint8_t keyboardDataRead();

@@ -17,6 +17,8 @@ void powerOn() {
     resetTimer();
     resetBiosDataArea();
     resetDac();
+    resetVideoBios();
+    resetDisplayMemory();
 }
 
 } // namespace pc

@@ -17,11 +17,13 @@ struct FrontEnd {
     void (*cpuEvent)(CpuEvent event, std::uint32_t value);
     // Ends the run with this status after the files are flushed; never returns. Null: the
     // process ends (std::_Exit after flushing every stream).
-    [[noreturn]] void (*terminate)(int status);
+    void (*terminate)(int status);
     // The video BIOS set a mode (0x101 opens the window, any other closes it).
     void (*videoModeSet)(std::uint16_t mode);
     // The speaker's gate bits or the timer's channel 2 changed.
     void (*speakerChanged)();
+    // Display memory or the DAC changed (called on the writing thread, often: keep it cheap).
+    void (*displayChanged)();
 };
 
 void attachFrontEnd(const FrontEnd& frontEnd);

@@ -4,6 +4,7 @@
 #include <mutex>
 
 #include "pc/devices.h"
+#include "pc/front_end.h"
 
 namespace pc {
 namespace {
@@ -15,6 +16,13 @@ std::uint8_t writeComponent = 0;
 std::uint8_t readIndex = 0;
 std::uint8_t readComponent = 0;
 std::uint32_t changes = 0;
+std::uint8_t levelMask = 0x3F;
+
+void notifyHost() {
+    if (frontEnd().displayChanged != nullptr) {
+        frontEnd().displayChanged();
+    }
+}
 
 } // namespace
 
@@ -23,10 +31,11 @@ void resetDac() {
     registers = DacRegisters{};
     writeIndex = writeComponent = readIndex = readComponent = 0;
     changes = 0;
+    levelMask = 0x3F;
 }
 
 void dacWrite(std::uint16_t port, std::uint8_t value) {
-    std::lock_guard guard(lock);
+    std::unique_lock guard(lock);
     switch (port) {
     case 0x3C7:
         readIndex = value;
@@ -37,12 +46,14 @@ void dacWrite(std::uint16_t port, std::uint8_t value) {
         writeComponent = 0;
         break;
     case 0x3C9:
-        registers[writeIndex][writeComponent] = value & 0x3F;
+        registers[writeIndex][writeComponent] = value & levelMask;
         ++changes;
         if (++writeComponent == 3) {
             writeComponent = 0;
             ++writeIndex; // wraps from 255 to 0 in its byte
         }
+        guard.unlock();
+        notifyHost();
         break;
     default:
         break;
@@ -78,13 +89,35 @@ std::uint32_t dacChanges() {
 }
 
 void dacLoad(const DacRegisters& table) {
-    std::lock_guard guard(lock);
-    for (int i = 0; i < 256; ++i) {
-        for (int c = 0; c < 3; ++c) {
-            registers[i][c] = table[i][c] & 0x3F;
+    {
+        std::lock_guard guard(lock);
+        for (int i = 0; i < 256; ++i) {
+            for (int c = 0; c < 3; ++c) {
+                registers[i][c] = table[i][c] & levelMask;
+            }
         }
+        ++changes;
     }
-    ++changes;
+    notifyHost();
+}
+
+void dacSetWidth(std::uint8_t bits) {
+    {
+        std::lock_guard guard(lock);
+        const std::uint8_t mask = bits == 8 ? 0xFF : 0x3F;
+        if (mask == levelMask) {
+            return;
+        }
+        // Switching widths leaves the stored levels as they are, as the hardware does.
+        levelMask = mask;
+        ++changes;
+    }
+    notifyHost();
+}
+
+std::uint8_t dacWidth() {
+    std::lock_guard guard(lock);
+    return levelMask == 0xFF ? 8 : 6;
 }
 
 } // namespace pc

@@ -136,7 +136,8 @@ Run runProgram(const std::vector<std::string>& args, const std::vector<Step>& sc
         endRequested = false;
         sounding = false;
     }
-    pc::attachFrontEnd(pc::FrontEnd{onCpuEvent, onTerminate, onVideoModeSet, onSpeakerChanged});
+    pc::attachFrontEnd(
+        pc::FrontEnd{onCpuEvent, onTerminate, onVideoModeSet, onSpeakerChanged, nullptr});
 
     std::vector<std::string> words = args;
     words.insert(words.begin(), "quelbor");
