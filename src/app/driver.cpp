@@ -5,6 +5,8 @@
 
 #include "app/main_loop.h"
 #include "params/config_file.h"
+#include "params/output_name.h"
+#include "params/palette_file.h"
 #include "params/param_echo.h"
 
 namespace app {
@@ -18,11 +20,11 @@ namespace {
 constexpr std::uint8_t keyboardInterruptNumber = 9;
 
 void startUp(const char* outputArgument) {
-    (void)outputArgument;
     quitRequested = 0;
     params::readConfig();
     // [start-up: field seeding]
-    // [start-up: palette and output name]
+    params::loadPalette();
+    params::setOutputName(outputArgument);
     savedKeyboardVector = machine::getInterruptVector(keyboardInterruptNumber);
     // [start-up: keyboard handler]
     // [start-up: graphics mode and screen palette]

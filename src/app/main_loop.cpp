@@ -9,6 +9,8 @@
 #include "app/driver.h"
 #include "input/key_state.h"
 #include "machine/machine.h"
+#include "params/output_name.h"
+#include "params/targa_writer.h"
 
 namespace app {
 namespace {
@@ -27,7 +29,9 @@ void runMainLoop() {
         const std::uint8_t occupancy = input::KeyState.slotOccupancy;
         if (occupancy != 0) {
             if (input::KeyState.slotA == input::keyF10 && occupancy == 1) {
-                // [loop: save]
+                params::writeTarga();
+                ++params::OutputName.saveCounter;
+                params::advanceOutputName();
             }
             // [loop: navigation keys]
         }

@@ -4,7 +4,10 @@
 #include "app/driver.h"
 #include "input/key_state.h"
 #include "params/config_file.h"
+#include "params/output_name.h"
+#include "params/palette_file.h"
 #include "params/scene_params.h"
+#include "params/whole_file.h"
 
 namespace host::scripted {
 
@@ -14,6 +17,9 @@ void resetSystemState() {
     app::savedKeyboardVector = {};
     params::SceneParams = {};
     params::configText.fill(0);
+    params::PaletteTable = {};
+    params::OutputName = {};
+    params::resetUnfinishedSave();
     for (auto* byte : {&input::KeyState.prefixState, &input::KeyState.slotOccupancy,
                        &input::KeyState.slotA, &input::KeyState.slotB,
                        &input::KeyState.modifierBits}) {

@@ -1,0 +1,35 @@
+// output_name.h -- the name of the next image file and its save counter
+//
+// Owns OutputName. setOutputName builds it once at start-up from the command-line argument
+// (called by the driver after loadPalette); after every save the driver adds one to saveCounter
+// and calls advanceOutputName. writeTarga reads text. Main thread only.
+//
+// Naming: the two characters before the first dot of the file-name part (after the last '/')
+// become the counter's two upper-case hexadecimal digits: STONE.TGA gives STO00.TGA, STO01.TGA...
+// A bare name of up to 12 characters follows the classic 8.3-era rule exactly (at most 12
+// characters; fewer than two characters before the dot give 00 followed by the extension). Longer
+// names and names with folders are kept whole. A name whose file-name part has no dot, or that
+// does not fit the platform's path limit, is refused at start-up with a message and status 1.
+#pragma once
+#include <climits>
+#include <cstdint>
+
+namespace params {
+
+inline constexpr int classicNameLength = 12;
+inline constexpr int outputNameCapacity = PATH_MAX; // the longest path the platform opens, and 0
+
+struct OutputNameRecord {
+    char text[outputNameCapacity]; // the next file's name, zero-terminated
+    std::uint16_t suffixPos;       // where the first of the two counter digits stands in text
+    std::uint8_t saveCounter;      // the number the next image carries; 255 + 1 gives 0
+};
+
+extern OutputNameRecord OutputName;
+
+inline constexpr int refusedNameStatus = 1;
+
+void setOutputName(const char *argument);
+void advanceOutputName();
+
+} // namespace params

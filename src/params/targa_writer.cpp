@@ -1,0 +1,44 @@
+// targa_writer.cpp -- writeTarga: header, colour map and pixels, written whole under OutputName
+#include "params/targa_writer.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+#include "params/output_name.h"
+#include "params/palette_file.h"
+#include "params/whole_file.h"
+#include "synth/image_buffer.h"
+
+namespace params {
+namespace {
+
+// TGA colour maps hold blue, green, red; the palette holds red, green, blue.
+std::array<std::uint8_t, paletteBytes> colourMap{};
+
+void buildColourMap() {
+    for (int i = 0; i < paletteEntries; ++i) {
+        colourMap[3 * i + 0] = PaletteTable.levels8[3 * i + 2];
+        colourMap[3 * i + 1] = PaletteTable.levels8[3 * i + 1];
+        colourMap[3 * i + 2] = PaletteTable.levels8[3 * i + 0];
+    }
+}
+
+} // namespace
+
+void writeTarga() {
+    static_assert(synth::imageBytes == 640 * 480);
+    buildColourMap();
+    const FilePiece pieces[] = {
+        {targaHeader.data(), targaHeader.size()},
+        {colourMap.data(), colourMap.size()},
+        {synth::ImageBuffer.data(), synth::ImageBuffer.size()},
+    };
+    const int error = writeWholeFile(OutputName.text, pieces, 3);
+    // Once the program is ending nobody is left to read a message.
+    if (error != 0 && error != ECANCELED) {
+        std::printf("Image \"%s\" not saved: %s \n", OutputName.text, std::strerror(error));
+    }
+}
+
+} // namespace params
