@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "app/main_loop.h"
+#include "machine/display.h"
 #include "params/config_file.h"
 #include "params/output_name.h"
 #include "params/palette_file.h"
@@ -27,12 +28,13 @@ void startUp(const char* outputArgument) {
     params::setOutputName(outputArgument);
     savedKeyboardVector = machine::getInterruptVector(keyboardInterruptNumber);
     // [start-up: keyboard handler]
-    // [start-up: graphics mode and screen palette]
+    machine::enterGraphicsMode();
+    machine::loadScreenPalette();
     params::writeParamEcho();
 }
 
 void shutDown() {
-    // [shut-down: leave graphics mode]
+    machine::leaveGraphicsMode();
     machine::setInterruptVector(keyboardInterruptNumber, savedKeyboardVector);
     printBanner();
 }

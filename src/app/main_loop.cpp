@@ -8,6 +8,7 @@
 
 #include "app/driver.h"
 #include "input/key_state.h"
+#include "machine/display.h"
 #include "machine/machine.h"
 #include "params/output_name.h"
 #include "params/targa_writer.h"
@@ -37,10 +38,12 @@ void runMainLoop() {
         }
         if (previewPending == 1) {
             // [loop: preview and present]
+            machine::presentImage();
             previewPending = 0;
         }
         if (input::KeyState.slotA == input::keyEnter) {
             // [loop: full render and present]
+            machine::presentImage();
         }
         if (quitRequested != 0) {
             return;
