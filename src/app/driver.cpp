@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "app/main_loop.h"
+#include "input/keyboard_decoder.h"
 #include "machine/display.h"
 #include "params/config_file.h"
 #include "params/output_name.h"
@@ -28,6 +29,7 @@ void startUp(const char* outputArgument) {
     params::setOutputName(outputArgument);
     savedKeyboardVector = machine::getInterruptVector(keyboardInterruptNumber);
     // [start-up: keyboard handler]
+    machine::setInterruptVector(keyboardInterruptNumber, input::keyboardInterrupt);
     machine::enterGraphicsMode();
     machine::loadScreenPalette();
     params::writeParamEcho();

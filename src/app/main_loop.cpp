@@ -8,6 +8,7 @@
 
 #include "app/driver.h"
 #include "input/key_state.h"
+#include "input/navigation_keys.h"
 #include "machine/display.h"
 #include "machine/machine.h"
 #include "params/output_name.h"
@@ -35,6 +36,7 @@ void runMainLoop() {
                 params::advanceOutputName();
             }
             // [loop: navigation keys]
+            input::applyNavigationKeys();
         }
         if (previewPending == 1) {
             // [loop: preview and present]
