@@ -1,0 +1,178 @@
+// keys_program_test.cpp -- the whole program driven by scripted keys: saves, views, ways out
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "host/scripted/scripted_front_end.h"
+#include "params/scene_params.h"
+#include "support/temp_dir.h"
+
+namespace {
+
+using host::scripted::runProgram;
+using host::scripted::Step;
+using host::scripted::Trigger;
+using testsupport::TempDir;
+
+constexpr const char *bannerStart = "quelbor 1.00";
+constexpr std::uintmax_t targaBytes = 307986;
+
+const std::vector<std::uint8_t> escDown = {0x01};
+const std::vector<std::uint8_t> greyUpDown = {0xE0, 0x48};
+const std::vector<std::uint8_t> greyUpUp = {0xE0, 0xC8};
+const std::vector<std::uint8_t> ctrlAltDelete = {0x1D, 0x38, 0xE0, 0x53};
+
+bool hasBanner(const host::scripted::Run &run) {
+    return run.output.find(bannerStart) != std::string::npos;
+}
+
+std::vector<std::string> imageFiles() {
+    std::vector<std::string> names;
+    for (const auto &entry : std::filesystem::directory_iterator(".")) {
+        const std::string name = entry.path().filename().string();
+        if (name.size() > 4 && name.substr(name.size() - 4) == ".TGA") {
+            names.push_back(name);
+            EXPECT_EQ(entry.file_size(), targaBytes) << name;
+        }
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// The step of one pass of grey Up from y, as the binding takes it.
+float stepsUp(float y, float zoom, int passes) {
+    for (int i = 0; i < passes; ++i) {
+        y = static_cast<float>(double(y) + double(zoom) * 0.15);
+    }
+    return y;
+}
+
+class KeysProgram : public ::testing::Test {
+  protected:
+    void SetUp() override { testsupport::writeScene(); }
+    TempDir dir;
+};
+
+// The road of one save: F10 down at the first idle halt, up at the start of the next pass but
+// one; the pass between writes the first file and moves the name on.
+TEST_F(KeysProgram, OneSaveFromF10ToFile) {
+    const auto run = runProgram(
+        {"STONE.TGA"},
+        {{Trigger::halt, 1, {0x44}}, {Trigger::poll, 2, {0xC4}}, {Trigger::halt, 1, escDown}});
+    EXPECT_FALSE(run.scriptRanOut);
+    EXPECT_FALSE(run.exited);
+    EXPECT_EQ(run.status, 0);
+    EXPECT_TRUE(hasBanner(run));
+    EXPECT_EQ(imageFiles(), std::vector<std::string>{"STO00.TGA"});
+}
+
+TEST_F(KeysProgram, F10HeldWritesOneFilePerPassUnderConsecutiveNumbers) {
+    const auto run = runProgram({"STONE.TGA"}, {{Trigger::halt, 1, {0x44}},
+                                                {Trigger::poll, 19, {0x44}}, // typematic
+                                                {Trigger::poll, 1, {0xC4}},
+                                                {Trigger::halt, 1, escDown}});
+    EXPECT_FALSE(run.scriptRanOut);
+    std::vector<std::string> expected;
+    for (int i = 0; i < 19; ++i) {
+        char name[16];
+        std::snprintf(name, sizeof name, "STO%02X.TGA", i);
+        expected.push_back(name);
+    }
+    EXPECT_EQ(imageFiles(), expected);
+}
+
+TEST_F(KeysProgram, F10SavesOnlyAloneInSlotA) {
+    // F10 behind grey Up sits in slotB; F10 in slotA saves nothing while a second key is held.
+    const auto run = runProgram({"STONE.TGA"}, {{Trigger::halt, 1, greyUpDown},
+                                                {Trigger::poll, 1, {0x44}},
+                                                {Trigger::poll, 4, greyUpUp},
+                                                {Trigger::poll, 4, {0xC4}},
+                                                {Trigger::halt, 1, {0x44}},
+                                                {Trigger::poll, 2, {0x1D}},
+                                                {Trigger::poll, 4, {0x9D}},
+                                                {Trigger::poll, 1, {0xC4}},
+                                                {Trigger::halt, 1, escDown}});
+    EXPECT_FALSE(run.scriptRanOut);
+    // Only the pass before left Ctrl went down and the one after it came up saved.
+    EXPECT_EQ(imageFiles(), (std::vector<std::string>{"STO00.TGA", "STO01.TGA"}));
+}
+
+// The road of one view change: one step of Y per pass while grey Up is held.
+TEST_F(KeysProgram, GreyUpHeldStepsTheViewOncePerPass) {
+    const auto run = runProgram({"STONE.TGA"}, {{Trigger::halt, 1, greyUpDown},
+                                                {Trigger::poll, 6, greyUpUp},
+                                                {Trigger::halt, 1, escDown}});
+    EXPECT_FALSE(run.scriptRanOut);
+    // Zoom 0.4 and Y 0.5 from the scene file; the pass of the release makes no step.
+    EXPECT_EQ(params::SceneParams.Y, stepsUp(0.5f, 0.4f, 5));
+    EXPECT_EQ(params::SceneParams.X, 0.5f);
+}
+
+TEST_F(KeysProgram, EscInSlotBDoesNotEnd) {
+    const auto run = runProgram({"STONE.TGA"}, {{Trigger::halt, 1, greyUpDown},
+                                                {Trigger::poll, 1, escDown},
+                                                {Trigger::poll, 3, escDown}, // repeats, in slotB
+                                                {Trigger::poll, 1, greyUpUp},
+                                                {Trigger::poll, 1, {0x81}},
+                                                {Trigger::halt, 1, {0x44}},
+                                                {Trigger::poll, 2, {0xC4}},
+                                                {Trigger::halt, 1, escDown}});
+    EXPECT_FALSE(run.scriptRanOut);
+    EXPECT_FALSE(run.exited);
+    EXPECT_TRUE(hasBanner(run));
+    // Still running after Esc in slotB: the later F10 saved.
+    EXPECT_EQ(imageFiles(), std::vector<std::string>{"STO00.TGA"});
+    EXPECT_EQ(params::SceneParams.Y, stepsUp(0.5f, 0.4f, 4));
+}
+
+TEST_F(KeysProgram, EscInSlotAEndsAtTheEndOfThePass) {
+    // F10 saves once; Esc behind it sits in slotB (and F10 no longer saves). F10 up: Esc's repeats
+    // stay in slotB. Esc up and down again: in slotA, and that pass is the last.
+    const auto run = runProgram({"STONE.TGA"}, {{Trigger::halt, 1, {0x44}},
+                                                {Trigger::poll, 2, {0x01}},
+                                                {Trigger::poll, 1, {0xC4, 0x01}},
+                                                {Trigger::poll, 3, {0x01}},
+                                                {Trigger::poll, 1, {0x81, 0x01}}});
+    EXPECT_FALSE(run.scriptRanOut);
+    EXPECT_FALSE(run.exited);
+    EXPECT_EQ(run.status, 0);
+    EXPECT_TRUE(hasBanner(run));
+    EXPECT_EQ(imageFiles(), std::vector<std::string>{"STO00.TGA"});
+    ASSERT_FALSE(run.modesSet.empty());
+    EXPECT_NE(run.modesSet.back(), 0x101);
+}
+
+TEST_F(KeysProgram, PauseHoldsNoSlot) {
+    // Pause while grey Up is held leaves its code in the free slotB and the view goes on moving;
+    // a second Pause is dropped against that code; F10 then lands alone in slotA and saves.
+    const auto run =
+        runProgram({"STONE.TGA"}, {{Trigger::halt, 1, greyUpDown},
+                                   {Trigger::poll, 1, {0xE1, 0x1D, 0x45, 0xE1, 0x9D, 0xC5}},
+                                   {Trigger::poll, 2, greyUpUp},
+                                   {Trigger::halt, 1, {0xE1, 0x1D, 0x45, 0xE1, 0x9D, 0xC5}},
+                                   {Trigger::halt, 1, {0x44}},
+                                   {Trigger::poll, 2, {0xC4}},
+                                   {Trigger::halt, 1, escDown}});
+    EXPECT_FALSE(run.scriptRanOut);
+    EXPECT_EQ(params::SceneParams.Y, stepsUp(0.5f, 0.4f, 2));
+    EXPECT_EQ(imageFiles(), std::vector<std::string>{"STO00.TGA"});
+}
+
+TEST_F(KeysProgram, CtrlAltDeleteEndsFromTheHandlerWithoutBanner) {
+    const auto run = runProgram(
+        {"STONE.TGA"}, {{Trigger::halt, 1, greyUpDown}, {Trigger::poll, 2, ctrlAltDelete}});
+    EXPECT_TRUE(run.exited);
+    EXPECT_FALSE(run.scriptRanOut);
+    EXPECT_EQ(run.status, 0);
+    EXPECT_FALSE(hasBanner(run));
+    ASSERT_FALSE(run.modesSet.empty());
+    EXPECT_EQ(run.modesSet.front(), 0x101);
+    EXPECT_NE(run.modesSet.back(), 0x101);
+    EXPECT_TRUE(std::filesystem::exists("STONE.ERR"));
+}
+
+} // namespace
