@@ -10,6 +10,7 @@
 #include "params/output_name.h"
 #include "params/palette_file.h"
 #include "params/param_echo.h"
+#include "synth/stone_field.h"
 
 namespace app {
 
@@ -25,6 +26,7 @@ void startUp(const char* outputArgument) {
     quitRequested = 0;
     params::readConfig();
     // [start-up: field seeding]
+    synth::seedStoneField();
     params::loadPalette();
     params::setOutputName(outputArgument);
     savedKeyboardVector = machine::getInterruptVector(keyboardInterruptNumber);

@@ -13,6 +13,7 @@
 #include "machine/machine.h"
 #include "params/output_name.h"
 #include "params/targa_writer.h"
+#include "synth/renderers.h"
 
 namespace app {
 namespace {
@@ -40,11 +41,13 @@ void runMainLoop() {
         }
         if (previewPending == 1) {
             // [loop: preview and present]
+            synth::renderPreview();
             machine::presentImage();
             previewPending = 0;
         }
         if (input::KeyState.slotA == input::keyEnter) {
             // [loop: full render and present]
+            synth::renderFull();
             machine::presentImage();
         }
         if (quitRequested != 0) {

@@ -8,6 +8,9 @@
 #include "params/palette_file.h"
 #include "params/scene_params.h"
 #include "params/whole_file.h"
+#include "synth/image_buffer.h"
+#include "synth/random_source.h"
+#include "synth/stone_field.h"
 
 namespace host::scripted {
 
@@ -20,6 +23,10 @@ void resetSystemState() {
     params::PaletteTable = {};
     params::OutputName = {};
     params::resetUnfinishedSave();
+    synth::randomState = 1;
+    synth::DotTable = {};
+    synth::NoiseLattice.fill(0);
+    synth::ImageBuffer.fill(0);
     for (auto* byte : {&input::KeyState.prefixState, &input::KeyState.slotOccupancy,
                        &input::KeyState.slotA, &input::KeyState.slotB,
                        &input::KeyState.modifierBits}) {

@@ -1,0 +1,63 @@
+// render_full.cpp -- the full render: rows on the pool, tones and rows in order on the main thread
+//
+// The pool renders into a staging image and may run ahead; the main thread moves the rows into
+// the ImageBuffer in order and sounds each tone between the rows it separates, so a tone always
+// follows the rows above it and precedes its own row, while the other threads keep working.
+#include <array>
+#include <cstring>
+
+#include "machine/machine.h"
+#include "synth/image_buffer.h"
+#include "synth/render_pool.h"
+#include "synth/render_rows.h"
+#include "synth/renderers.h"
+
+namespace synth {
+namespace {
+
+constexpr int blockColumns = 32;
+constexpr int toneEvery = 16;
+
+alignas(64) std::array<std::uint8_t, imageBytes> StagingImage;
+
+void fullRow(int row) {
+    shadeRow(row, pixelGrid, fullExponent, true, blockColumns,
+             RenderSetup.target + static_cast<std::ptrdiff_t>(row) * imageWidth);
+}
+
+// A tone's wait may end the program (emergency exit): the pool must then leave this job before
+// any later render starts one.
+struct JobGuard {
+    bool done = false;
+    ~JobGuard() { finishRows(!done); }
+};
+
+void sendRows(std::uint8_t *image, bool withTones) {
+    RenderSetup.angles = currentViewAngles();
+    RenderSetup.target = StagingImage.data();
+    startRows(fullRow, imageHeight);
+    JobGuard guard;
+    for (int r = 0; r < imageHeight; ++r) {
+        if (withTones && r % toneEvery == toneEvery - 1) {
+            machine::toneOn(200);
+            machine::delayMs(10);
+            machine::toneOff();
+        }
+        waitForRow(r);
+        const std::size_t at = static_cast<std::size_t>(r) * imageWidth;
+        std::memcpy(image + at, StagingImage.data() + at, imageWidth);
+    }
+    guard.done = true;
+}
+
+} // namespace
+
+void renderFull() {
+    sendRows(ImageBuffer.data(), true);
+}
+
+void computeFull(std::uint8_t *image) {
+    sendRows(image, false);
+}
+
+} // namespace synth

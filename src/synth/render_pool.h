@@ -1,0 +1,29 @@
+// render_pool.h -- the render threads: rows of one render spread over a pool made once
+//
+// Called by renderFull and renderPreview on the main thread; the row functions they hand over run
+// on the pool's threads and must touch nothing but the records they render from and their own
+// rows of the target image. One job at a time.
+#pragma once
+
+namespace synth {
+
+using RowFunction = void (*)(int row);
+
+// Creates the pool's threads, one per core, the first time; later calls do nothing.
+void startRenderPool();
+
+// How many pool threads take part in a render (the benchmark compares one with all);
+// 0 means all of them.
+void setRenderThreads(int count);
+int renderThreads();
+
+// Starts rows 0 to rows - 1 in increasing order on the pool and returns at once.
+void startRows(RowFunction render, int rows);
+
+// Returns once the row is finished (its function has returned).
+void waitForRow(int row);
+
+// Returns once every pool thread has left the job; with cancel, rows not yet begun are dropped.
+void finishRows(bool cancel);
+
+} // namespace synth
