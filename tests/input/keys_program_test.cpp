@@ -9,6 +9,7 @@
 
 #include "host/scripted/scripted_front_end.h"
 #include "params/scene_params.h"
+#include "pc/timer.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -110,6 +111,47 @@ TEST_F(KeysProgram, GreyUpHeldStepsTheViewOncePerPass) {
     // Zoom 0.4 and Y 0.5 from the scene file; the pass of the release makes no step.
     EXPECT_EQ(params::SceneParams.Y, stepsUp(0.5f, 0.4f, 5));
     EXPECT_EQ(params::SceneParams.X, 0.5f);
+    // One preview, with its one tone, after every step.
+    EXPECT_EQ(run.tones.size(), 5u);
+}
+
+TEST_F(KeysProgram, EnterBehindAViewKeyRendersNothing) {
+    const auto run = runProgram({"STONE.TGA"}, {{Trigger::halt, 1, greyUpDown},
+                                                {Trigger::poll, 1, {0x1C}},
+                                                {Trigger::poll, 4, greyUpUp},
+                                                {Trigger::poll, 2, {0x9C}},
+                                                {Trigger::halt, 1, escDown}});
+    EXPECT_FALSE(run.scriptRanOut);
+    // The view goes on moving with Enter in slotB: four previews and no full render's 30 tones.
+    EXPECT_EQ(params::SceneParams.Y, stepsUp(0.5f, 0.4f, 4));
+    EXPECT_EQ(run.tones.size(), 4u);
+}
+
+TEST_F(KeysProgram, EscDuringAFullRenderEndsAfterItIsShown) {
+    // Enter up and Esc down at the render's fifth tone: the render runs to its last row.
+    const auto run =
+        runProgram({"STONE.TGA"}, {{Trigger::halt, 1, {0x1C}}, {Trigger::delay, 5, {0x9C, 0x01}}});
+    EXPECT_FALSE(run.scriptRanOut);
+    EXPECT_FALSE(run.exited);
+    EXPECT_TRUE(hasBanner(run));
+    EXPECT_EQ(run.tones.size(), 30u);
+    EXPECT_EQ(run.delays, 30u);
+}
+
+TEST_F(KeysProgram, CtrlAltDeleteMidRenderEndsAtOnceWithTheSpeakerSilent) {
+    const auto run = runProgram({"STONE.TGA"},
+                                {{Trigger::halt, 1, {0x1C}}, {Trigger::delay, 10, ctrlAltDelete}});
+    EXPECT_TRUE(run.exited);
+    EXPECT_FALSE(run.scriptRanOut);
+    EXPECT_EQ(run.status, 0);
+    EXPECT_FALSE(hasBanner(run));
+    // No row after the tenth tone's wait: the render never came back.
+    EXPECT_EQ(run.delays, 10u);
+    ASSERT_EQ(run.tones.size(), 10u);
+    EXPECT_GT(run.tones.back().lengthMs, 0u); // the last tone was stopped
+    EXPECT_EQ(pc::speakerState().portB & 0x03, 0);
+    ASSERT_FALSE(run.modesSet.empty());
+    EXPECT_NE(run.modesSet.back(), 0x101);
 }
 
 TEST_F(KeysProgram, EscInSlotBDoesNotEnd) {
