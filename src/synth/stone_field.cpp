@@ -5,6 +5,7 @@
 
 #include "machine/machine.h"
 #include "synth/random_source.h"
+#include "synth/render_pool.h"
 
 namespace synth {
 
@@ -43,6 +44,8 @@ void seedStoneField() {
     for (std::uint8_t &cell : NoiseLattice) {
         cell = static_cast<std::uint8_t>(nextRandom() & 0xFFu);
     }
+    // The render threads too belong to start-up: no render starts a thread.
+    startRenderPool();
 }
 
 } // namespace synth
