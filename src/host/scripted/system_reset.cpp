@@ -3,6 +3,7 @@
 
 #include "app/driver.h"
 #include "input/key_state.h"
+#include "machine/display.h"
 #include "params/config_file.h"
 #include "params/output_name.h"
 #include "params/palette_file.h"
@@ -18,6 +19,7 @@ void resetSystemState() {
     app::quitRequested = 0;
     app::previewPending = 0;
     app::savedKeyboardVector = {};
+    machine::savedVideoMode = 0;
     params::SceneParams = {};
     params::configText.fill(0);
     params::PaletteTable = {};
