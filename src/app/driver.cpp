@@ -25,12 +25,10 @@ constexpr std::uint8_t keyboardInterruptNumber = 9;
 void startUp(const char* outputArgument) {
     quitRequested = 0;
     params::readConfig();
-    // [start-up: field seeding]
     synth::seedStoneField();
     params::loadPalette();
     params::setOutputName(outputArgument);
     savedKeyboardVector = machine::getInterruptVector(keyboardInterruptNumber);
-    // [start-up: keyboard handler]
     machine::setInterruptVector(keyboardInterruptNumber, input::keyboardInterrupt);
     machine::enterGraphicsMode();
     machine::loadScreenPalette();

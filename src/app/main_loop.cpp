@@ -36,17 +36,14 @@ void runMainLoop() {
                 ++params::OutputName.saveCounter;
                 params::advanceOutputName();
             }
-            // [loop: navigation keys]
             input::applyNavigationKeys();
         }
         if (previewPending == 1) {
-            // [loop: preview and present]
             synth::renderPreview();
             machine::presentImage();
             previewPending = 0;
         }
         if (input::KeyState.slotA == input::keyEnter) {
-            // [loop: full render and present]
             synth::renderFull();
             machine::presentImage();
         }
