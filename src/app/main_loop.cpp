@@ -18,6 +18,12 @@
 namespace app {
 namespace {
 
+// A pass takes microseconds on today's machines, so a tap of F10 held one pass per file would write
+// hundreds of images and wrap the counter over every earlier save. Each save therefore takes at
+// least as long as a disk of the program's time needed for it: a tap writes one file, and F10 held
+// still writes one file per pass under consecutive numbers.
+constexpr std::uint32_t saveTimeMs = 400;
+
 // Only an interrupt can change the slots and the flags, so a pass that found nothing to do waits
 // for one (as a HLT would) instead of spinning a core.
 bool nothingToDo() {
@@ -35,6 +41,7 @@ void runMainLoop() {
                 params::writeTarga();
                 ++params::OutputName.saveCounter;
                 params::advanceOutputName();
+                machine::delayMs(saveTimeMs);
             }
             input::applyNavigationKeys();
         }

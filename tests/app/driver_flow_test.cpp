@@ -79,3 +79,31 @@ TEST(DriverFlow, AMissingPaletteEndsInTextModeWithTheVectorUntouched) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(DriverFlow, ATapOfF10WritesOneFileAndAHeldF10KeepsSaving) {
+    TempDir dir;
+    testsupport::writeScene();
+    // Released during the first save's disk time: one file.
+    auto run = runProgram({"STONE.TGA"}, {{Trigger::halt, 1, {0x44}},
+                                          {Trigger::delay, 1, {0xC4}},
+                                          {Trigger::halt, 1, escTap}});
+    EXPECT_EQ(run.status, 0);
+    EXPECT_TRUE(std::filesystem::exists("STO00.TGA"));
+    EXPECT_FALSE(std::filesystem::exists("STO01.TGA"));
+    EXPECT_EQ(run.virtualMs, 400u);
+
+    // Held over three saves: three consecutive numbers, 400 ms apiece.
+    std::filesystem::remove("STO00.TGA");
+    run = runProgram({"STONE.TGA"}, {{Trigger::halt, 1, {0x44}},
+                                     {Trigger::delay, 3, {0xC4}},
+                                     {Trigger::halt, 1, escTap}});
+    for (const char* name : {"STO00.TGA", "STO01.TGA", "STO02.TGA"}) {
+        EXPECT_TRUE(std::filesystem::exists(name)) << name;
+    }
+    EXPECT_FALSE(std::filesystem::exists("STO03.TGA"));
+    EXPECT_EQ(run.virtualMs, 1200u);
+}
+
+} // namespace
