@@ -1,18 +1,293 @@
-// sdl_front_end.cpp -- the live host (window and keys follow with the display and keyboard)
+// sdl_front_end.cpp -- the live host: thread hand-over, event loop, mode changes and the way out
+//
+// The system thread asks the host for three things, through a small mailbox: a mode change (it
+// waits until the window is open or closed, so nothing is drawn into a window not yet there), the
+// end of the run (it never comes back), and a redraw (it does not wait). While a window is open the
+// host sleeps in SDL_WaitEvent and is woken by an SDL user event; without one it sleeps on a
+// condition variable, so that no display is touched before the first mode set.
 #include "host/sdl/sdl_front_end.h"
 
+#include <SDL.h>
+
+#include <atomic>
+#include <condition_variable>
+#include <cstdio>
+#include <cstdlib>
+#include <mutex>
 #include <thread>
+#include <vector>
 
 #include "app/driver.h"
+#include "host/sdl/library_noise.h"
+#include "host/sdl/scan_codes.h"
+#include "host/sdl/screen.h"
+#include "host/sdl/speaker.h"
+#include "pc/devices.h"
 #include "pc/front_end.h"
+#include "pc/interrupts.h"
 
 namespace host::sdl {
+namespace {
 
-int run(int argc, char** argv) {
+constexpr std::uint16_t modeNumberBits = 0x3FFF;
+constexpr std::uint16_t graphicsMode = 0x101;
+constexpr std::uint8_t escapeMake = 0x01;
+
+std::mutex lock;
+std::condition_variable mailboxChanged;
+std::uint32_t modeRequests = 0;
+std::uint32_t modeRequestsDone = 0;
+std::uint16_t requestedMode = 0;
+bool endRequested = false;
+int endStatus = 0;
+bool programReturned = false;
+int programStatus = 0;
+bool wakeBySdlEvent = false; // the window is open: the host waits in SDL_WaitEvent
+Uint32 wakeEvent = 0;
+std::thread::id hostThread;
+std::atomic<bool> redrawPending{false};
+
+// Every field touched here is guarded by lock, held by the caller.
+void wakeHost() {
+    mailboxChanged.notify_all();
+    if (wakeBySdlEvent) {
+        SDL_Event event{};
+        event.type = wakeEvent;
+        SDL_PushEvent(&event);
+    }
+}
+
+[[noreturn]] void endProcess(int status) {
+    closeScreen();
+    closeSpeaker();
+    SDL_Quit();
+    std::fflush(nullptr);
+    std::_Exit(status);
+}
+
+void setMode(std::uint16_t mode) {
+    if ((mode & modeNumberBits) != graphicsMode) {
+        {
+            std::lock_guard guard(lock);
+            wakeBySdlEvent = false;
+        }
+        closeScreen();
+        return;
+    }
+    if (!screenOpen()) {
+        hushLibraries();
+        const bool opened = openScreen();
+        if (opened) {
+            openSpeaker();
+        }
+        unhushLibraries();
+        if (!opened) {
+            std::printf("The window could not be opened: %s\n", SDL_GetError());
+            // DOS's end of program: files flushed, then terminate, which ends the process here.
+            pc::endProgram(1);
+        }
+        if (wakeEvent == 0) {
+            wakeEvent = SDL_RegisterEvents(1);
+        }
+        std::lock_guard guard(lock);
+        wakeBySdlEvent = true;
+    }
+    redrawPending = false;
+    showFrame(true);
+}
+
+void onVideoModeSet(std::uint16_t mode) {
+    // The emergency exit sets the mode from inside the keyboard handler, on this very thread.
+    if (std::this_thread::get_id() == hostThread) {
+        setMode(mode);
+        return;
+    }
+    std::unique_lock guard(lock);
+    requestedMode = mode;
+    const std::uint32_t ticket = ++modeRequests;
+    wakeHost();
+    mailboxChanged.wait(guard, [ticket] { return modeRequestsDone >= ticket; });
+}
+
+void onTerminate(int status) {
+    if (std::this_thread::get_id() == hostThread) {
+        endProcess(status);
+    }
+    std::unique_lock guard(lock);
+    endRequested = true;
+    endStatus = status;
+    wakeHost();
+    // The host ends the process; this thread goes no further.
+    mailboxChanged.wait(guard, [] { return false; });
+}
+
+void onDisplayChanged() {
+    if (!redrawPending.exchange(true)) {
+        std::lock_guard guard(lock);
+        wakeHost();
+    }
+}
+
+void sendBytes(const std::vector<std::uint8_t> &bytes) {
+    for (const std::uint8_t byte : bytes) {
+        pc::keyboardSend(byte);
+    }
+}
+
+// The close button types Esc: every held key first goes up, so that Esc lands in the first slot.
+void closeRequested() {
+    std::vector<std::uint8_t> bytes;
+    releaseAllKeys(bytes);
+    bytes.push_back(escapeMake);
+    sendBytes(bytes);
+}
+
+SDL_Scancode keptKey = SDL_SCANCODE_UNKNOWN; // the Enter of an Alt+Enter, held back until it is up
+
+void handleKey(const SDL_KeyboardEvent &key) {
+    const SDL_Scancode code = key.keysym.scancode;
+    const bool down = key.type == SDL_KEYDOWN;
+    const bool isEnter = code == SDL_SCANCODE_RETURN || code == SDL_SCANCODE_KP_ENTER;
+    if (isEnter && down && key.repeat == 0 && (SDL_GetModState() & KMOD_ALT) != 0) {
+        keptKey = code;
+        toggleFullScreen();
+        return;
+    }
+    if (code == keptKey) {
+        if (!down) {
+            keptKey = SDL_SCANCODE_UNKNOWN;
+        }
+        return;
+    }
+    std::vector<std::uint8_t> bytes;
+    scanBytes(code, down, key.repeat != 0, (SDL_GetModState() & KMOD_NUM) != 0, bytes);
+    sendBytes(bytes);
+}
+
+void handleEvent(const SDL_Event &event, bool &repaint) {
+    switch (event.type) {
+    case SDL_QUIT:
+        closeRequested();
+        break;
+    case SDL_KEYDOWN:
+    case SDL_KEYUP:
+        handleKey(event.key);
+        break;
+    case SDL_WINDOWEVENT:
+        switch (event.window.event) {
+        case SDL_WINDOWEVENT_FOCUS_LOST: {
+            std::vector<std::uint8_t> bytes;
+            releaseAllKeys(bytes);
+            sendBytes(bytes);
+            keptKey = SDL_SCANCODE_UNKNOWN;
+            break;
+        }
+        case SDL_WINDOWEVENT_EXPOSED:
+        case SDL_WINDOWEVENT_SIZE_CHANGED:
+            repaint = true;
+            break;
+        default:
+            break;
+        }
+        break;
+    default:
+        break;
+    }
+}
+
+// Answers the mailbox; returns true when the program has returned (the run is over).
+bool serveMailbox(int &status) {
+    std::unique_lock guard(lock);
+    if (endRequested) {
+        const int exitStatus = endStatus;
+        guard.unlock();
+        endProcess(exitStatus);
+    }
+    while (modeRequestsDone != modeRequests) {
+        const std::uint16_t mode = requestedMode;
+        const std::uint32_t ticket = modeRequests;
+        guard.unlock();
+        setMode(mode);
+        guard.lock();
+        modeRequestsDone = ticket;
+        mailboxChanged.notify_all();
+    }
+    if (programReturned) {
+        status = programStatus;
+        return true;
+    }
+    return false;
+}
+
+bool mailboxFull() {
+    return endRequested || modeRequestsDone != modeRequests || programReturned;
+}
+
+} // namespace
+
+int run(int argc, char **argv) {
+    return run(argc, argv, app::main);
+}
+
+int run(int argc, char **argv, Program program) {
+    hostThread = std::this_thread::get_id();
+    {
+        std::lock_guard guard(lock);
+        modeRequests = modeRequestsDone = 0;
+        endRequested = programReturned = wakeBySdlEvent = false;
+    }
+    redrawPending = false;
+    forgetKeys();
+    keptKey = SDL_SCANCODE_UNKNOWN;
+    // Interrupt and termination signals end the process as they would any other program; the
+    // window's close button is the way to leave as Esc does.
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     pc::powerOn();
+    pc::FrontEnd host{};
+    host.terminate = onTerminate;
+    host.videoModeSet = onVideoModeSet;
+    host.speakerChanged = speakerChanged;
+    host.displayChanged = onDisplayChanged;
+    pc::attachFrontEnd(host);
+
+    std::thread system([argc, argv, program] {
+        const int status = program(argc, argv);
+        std::fflush(nullptr);
+        std::lock_guard guard(lock);
+        programReturned = true;
+        programStatus = status;
+        wakeHost();
+    });
+
     int status = 0;
-    std::thread system([&] { status = app::main(argc, argv); });
+    for (;;) {
+        if (serveMailbox(status)) {
+            break;
+        }
+        if (!screenOpen()) {
+            std::unique_lock guard(lock);
+            mailboxChanged.wait(guard, mailboxFull);
+            continue;
+        }
+        bool repaint = false;
+        SDL_Event event;
+        if (SDL_WaitEvent(&event) != 0) {
+            handleEvent(event, repaint);
+            while (SDL_PollEvent(&event) != 0) {
+                handleEvent(event, repaint);
+            }
+        }
+        if (redrawPending.exchange(false)) {
+            showFrame(true);
+        } else if (repaint) {
+            showFrame(false);
+        }
+    }
     system.join();
+    pc::attachFrontEnd(pc::FrontEnd{});
+    closeScreen();
+    closeSpeaker();
+    SDL_Quit();
     return status;
 }
 
