@@ -10,6 +10,7 @@
 #include "params/output_name.h"
 #include "params/palette_file.h"
 #include "params/param_echo.h"
+#include "params/whole_file.h"
 #include "synth/stone_field.h"
 
 namespace app {
@@ -27,6 +28,7 @@ void startUp(const char* outputArgument) {
     params::readConfig();
     synth::seedStoneField();
     params::loadPalette();
+    machine::atProgramEnd(params::discardUnfinishedSave);
     params::setOutputName(outputArgument);
     savedKeyboardVector = machine::getInterruptVector(keyboardInterruptNumber);
     machine::setInterruptVector(keyboardInterruptNumber, input::keyboardInterrupt);

@@ -1,6 +1,7 @@
 // machine.cpp -- the machine services, written against the PC's ports, BIOS and DOS
 #include "machine/machine.h"
 
+#include <atomic>
 #include <cstdlib>
 
 #include "pc/bios_data_area.h"
@@ -20,6 +21,9 @@ constexpr std::uint16_t speakerPort = 0x61;
 constexpr std::uint8_t speakerGateBits = 0x03; // bit 0 timer 2 gate, bit 1 speaker data
 constexpr std::uint8_t timer2SquareWave = 0xB6; // channel 2, low then high byte, mode 3, binary
 constexpr std::uint32_t timerInputHz = 1193180;
+
+// Written once before the keyboard handler is installed, read by whichever thread ends the run.
+std::atomic<void (*)()> programEndHook{nullptr};
 
 } // namespace
 
@@ -73,7 +77,12 @@ void toneOff() {
 
 void delayMs(std::uint32_t ms) { pc::waitMs(ms); }
 
+void atProgramEnd(void (*cleanUp)()) { programEndHook = cleanUp; }
+
 void exit(int status) {
+    if (void (*cleanUp)() = programEndHook.load(); cleanUp != nullptr) {
+        cleanUp();
+    }
     pc::Registers regs{};
     regs.eax = 0x4C00u | static_cast<std::uint8_t>(status);
     pc::dosCall(regs);

@@ -9,7 +9,7 @@
 //   disableInterrupts/enableInterrupts  CLI / STI                             (keyboard handler only)
 //   toneOn, toneOff          channel 2 of the timer and port 0x61             (renders, emergency exit)
 //   delayMs                  a wait on DOS's clock                            (renders)
-//   exit                     DOS function 4Ch                                 (driver, emergency exit)
+//   exit, atProgramEnd       DOS function 4Ch, after the one clean-up hook    (driver, emergency exit)
 //   interruptsTaken, waitForInterrupt  the idle loop's HLT                    (driver)
 // What the system gives the PC: the keyboard interrupt handler (input/keyboard_decoder.h).
 #pragma once
@@ -38,6 +38,9 @@ void toneOff();
 void delayMs(std::uint32_t ms);
 
 [[noreturn]] void exit(int status);
+// A clean-up that exit runs first, from whichever thread ends the program: the image writer
+// removes a save it had not finished. One hook; set once at start-up.
+void atProgramEnd(void (*cleanUp)());
 
 // The idle loop: read the count at the start of a pass; when the pass found nothing to do, wait
 // for the next interrupt after that reading (returns at once if one has come since).

@@ -65,11 +65,14 @@ void deliverPending() {
         }
         delivering = true;
     }
-    // A handler may end the run by unwinding (scripted hosts); the next sender must deliver then.
+    // A handler may end the run by unwinding (scripted hosts); the next sender delivers then.
     struct Release {
+        bool done = false;
         ~Release() {
-            std::lock_guard guard(lock);
-            delivering = false;
+            if (!done) {
+                std::lock_guard guard(lock);
+                delivering = false;
+            }
         }
     } release;
     for (;;) {
@@ -77,6 +80,9 @@ void deliverPending() {
         {
             std::lock_guard guard(lock);
             if (irq1InService || !interruptFlag || keyboardBuffer.empty()) {
+                // Given up under the same lock that senders take: no byte is left stranded.
+                delivering = false;
+                release.done = true;
                 return;
             }
             keyboardData = keyboardBuffer.front();

@@ -182,6 +182,26 @@ TEST_F(MachineTest, TickCountIsTheBiosDataAreaDword) {
     EXPECT_LT(machine::readTickCount(), pc::ticksPerDay);
 }
 
+TEST_F(MachineTest, ExitRunsTheCleanUpThenEndsThroughDos) {
+    struct Ended {
+        int status;
+    };
+    static bool cleanedUp = false;
+    cleanedUp = false;
+    machine::atProgramEnd([] { cleanedUp = true; });
+    pc::attachFrontEnd(pc::FrontEnd{nullptr, [](int status) { throw Ended{status}; }, nullptr,
+                                    nullptr});
+    try {
+        machine::exit(3);
+        FAIL() << "exit came back";
+    } catch (const Ended& ended) {
+        EXPECT_EQ(ended.status, 3);
+    }
+    EXPECT_TRUE(cleanedUp);
+    machine::atProgramEnd(nullptr);
+    pc::attachFrontEnd(pc::FrontEnd{});
+}
+
 TEST(BiosTicks, TicksSinceMidnightFollowTheBiosRate) {
     EXPECT_EQ(pc::ticksForMilliseconds(0), 0u);
     EXPECT_EQ(pc::ticksForMilliseconds(1000), 18u);      // 18.2065 a second

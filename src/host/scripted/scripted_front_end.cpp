@@ -149,6 +149,10 @@ Run runProgram(const std::vector<std::string>& args, const std::vector<Step>& sc
 
     OutputCapture capture;
     std::thread system([&] {
+        {
+            std::lock_guard guard(lock);
+            systemThread = std::this_thread::get_id();
+        }
         int status = 0;
         bool returned = false;
         try {
@@ -165,10 +169,6 @@ Run runProgram(const std::vector<std::string>& args, const std::vector<Step>& sc
         turn = Turn::host;
         turnTaken.notify_all();
     });
-    {
-        std::lock_guard guard(lock);
-        systemThread = system.get_id();
-    }
 
     std::size_t next = 0;
     std::uint32_t since[3] = {0, 0, 0};

@@ -4,6 +4,7 @@
 #include "app/driver.h"
 #include "input/key_state.h"
 #include "machine/display.h"
+#include "machine/machine.h"
 #include "params/config_file.h"
 #include "params/output_name.h"
 #include "params/palette_file.h"
@@ -25,6 +26,7 @@ void resetSystemState() {
     params::PaletteTable = {};
     params::OutputName = {};
     params::resetUnfinishedSave();
+    machine::atProgramEnd(nullptr);
     synth::randomState = 1;
     synth::DotTable = {};
     synth::NoiseLattice.fill(0);
