@@ -5,7 +5,7 @@ set -euo pipefail
 packages=(
   cmake ninja-build g++ clang pkg-config
   libsdl2-dev libgtest-dev libgmock-dev libbenchmark-dev libstb-dev
-  xvfb xauth xdotool imagemagick x11-apps faketime
+  libx11-dev xvfb xauth xdotool imagemagick x11-apps faketime python3
 )
 
 missing=()

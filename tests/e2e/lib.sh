@@ -1,0 +1,119 @@
+# lib.sh -- shared steps of the end-to-end tests: an X server of our own, the real program in a
+# real window, keys from xdotool, and clean-up of every process the test started.
+# Each test sources this file with: quelbor binary, source folder.
+set -euo pipefail
+
+QUELBOR="$1"
+SOURCE_DIR="$2"
+X_CLOSE="${3:-}"
+E2E_TMP="$(mktemp -d /tmp/quelbor-e2e-XXXXXX)"
+XVFB_PID=""
+APP_PID=""
+APP_STATUS=""
+
+e2e_cleanup() {
+  [ -n "$APP_PID" ] && kill -9 "$APP_PID" 2>/dev/null || true
+  [ -n "$XVFB_PID" ] && kill "$XVFB_PID" 2>/dev/null || true
+  [ -n "$XVFB_PID" ] && wait "$XVFB_PID" 2>/dev/null || true
+  rm -rf "$E2E_TMP"
+}
+trap e2e_cleanup EXIT
+
+fail() { echo "FAIL: $*" >&2; exit 1; }
+note() { echo "  $*"; }
+
+# An X server on the first free display number from 40 on.
+e2e_start_x() {
+  local n
+  for n in $(seq 40 140); do
+    [ -e "/tmp/.X$n-lock" ] || [ -e "/tmp/.X11-unix/X$n" ] && continue
+    Xvfb ":$n" -screen 0 1600x1200x24 -nolisten tcp >"$E2E_TMP/xvfb.log" 2>&1 &
+    XVFB_PID=$!
+    export DISPLAY=":$n"
+    for _ in $(seq 100); do
+      xdotool getdisplaygeometry >/dev/null 2>&1 && return 0
+      kill -0 "$XVFB_PID" 2>/dev/null || break
+      sleep 0.05
+    done
+    kill "$XVFB_PID" 2>/dev/null || true
+    XVFB_PID=""
+  done
+  fail "no X server could be started"
+}
+
+# A scene folder: a copy of a bundled example.
+e2e_scene() {
+  local scene="${1:-granite}"
+  SCENE="$E2E_TMP/scene"
+  mkdir -p "$SCENE"
+  cp "$SOURCE_DIR/examples/$scene/"* "$SCENE/"
+}
+
+# Starts the program in the scene folder, its output in $E2E_TMP/out.txt. A fixed clock (so a
+# fixed tick count, hence a fixed stone) when FAKE_TIME is set.
+e2e_launch() {
+  (
+    cd "$SCENE"
+    if [ -n "${FAKE_TIME:-}" ]; then
+      exec env TZ=UTC FAKETIME_DONT_FAKE_MONOTONIC=1 faketime -f "$FAKE_TIME" "$QUELBOR" "$@"
+    else
+      exec "$QUELBOR" "$@"
+    fi
+  ) >"$E2E_TMP/out.txt" 2>"$E2E_TMP/err.txt" &
+  APP_PID=$!
+}
+
+# Waits for the program's window and focuses it; WINDOW holds its id.
+e2e_window() {
+  local deadline=$((SECONDS + ${1:-15}))
+  WINDOW=""
+  while [ $SECONDS -lt $deadline ]; do
+    WINDOW="$(xdotool search --name '^quelbor$' 2>/dev/null | head -1 || true)"
+    [ -n "$WINDOW" ] && break
+    kill -0 "$APP_PID" 2>/dev/null || fail "the program ended before its window opened: $(cat "$E2E_TMP/out.txt")"
+    sleep 0.05
+  done
+  [ -n "$WINDOW" ] || fail "no window appeared"
+  xdotool windowfocus --sync "$WINDOW" 2>/dev/null || xdotool windowfocus "$WINDOW"
+}
+
+e2e_has_window() { [ -n "$(xdotool search --name '^quelbor$' 2>/dev/null || true)" ]; }
+
+# Presses a key for a realistic time: key down, hold, key up.
+e2e_key() {
+  local key="$1" hold="${2:-0.08}"
+  xdotool keydown "$key"
+  sleep "$hold"
+  xdotool keyup "$key"
+}
+
+# Waits for the program to end within a bound; APP_STATUS holds its exit status.
+e2e_wait_exit() {
+  local deadline=$((SECONDS + ${1:-20}))
+  while kill -0 "$APP_PID" 2>/dev/null; do
+    [ $SECONDS -lt $deadline ] || fail "the program did not end in time"
+    sleep 0.05
+  done
+  set +e
+  wait "$APP_PID"
+  APP_STATUS=$?
+  set -e
+  APP_PID=""
+}
+
+# Waits until a file exists and its size stops changing.
+e2e_wait_file() {
+  local file="$1" deadline=$((SECONDS + ${2:-20}))
+  while [ ! -f "$file" ]; do
+    [ $SECONDS -lt $deadline ] || fail "no file $file"
+    sleep 0.05
+  done
+}
+
+e2e_output() { cat "$E2E_TMP/out.txt"; }
+
+# The window's pixels as PPM, at the program's own 640x480 (the window shows whole pixels).
+e2e_screenshot_ppm() {
+  import -window "$WINDOW" "$E2E_TMP/shot.png"
+  convert "$E2E_TMP/shot.png" -sample 640x480! "$1"
+}

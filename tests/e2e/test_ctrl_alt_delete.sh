@@ -1,0 +1,36 @@
+#!/usr/bin/env bash
+# Ctrl+Alt+Delete in the middle of a full render: window closed, no banner, status 0, no file.
+source "$(dirname "$0")/lib.sh"
+e2e_start_x
+e2e_scene granite
+e2e_launch STONE.TGA
+e2e_window
+e2e_wait_file "$SCENE/STONE.ERR"
+e2e_key Return 0.5 # rendering again and again while held
+xdotool keydown Control_L keydown Alt_L keydown Delete
+e2e_wait_exit 10
+xdotool keyup Delete keyup Alt_L keyup Control_L 2>/dev/null || true
+[ "$APP_STATUS" -eq 0 ] || fail "status $APP_STATUS"
+grep -q '^quelbor 1.00' "$E2E_TMP/out.txt" && fail "banner printed: $(cat "$E2E_TMP/out.txt")"
+e2e_has_window && fail "window still open"
+stray="$(ls -A "$SCENE" | grep -v -x -e STONE.CFG -e GRANITE.PAL -e STONE.ERR || true)"
+[ -z "$stray" ] || fail "files left behind: $stray"
+note "Ctrl+Alt+Delete mid-render: status 0, no banner, no window, no file"
+
+# And in the middle of a save held down.
+e2e_launch STONE.TGA
+e2e_window
+e2e_wait_file "$SCENE/STONE.ERR"
+xdotool keydown F10
+sleep 1
+xdotool keydown Control_R keydown Alt_R keydown KP_Delete
+e2e_wait_exit 10
+xdotool keyup KP_Delete keyup Alt_R keyup Control_R keyup F10 2>/dev/null || true
+[ "$APP_STATUS" -eq 0 ] || fail "status $APP_STATUS"
+for f in "$SCENE"/STO*.TGA; do
+  [ "$(stat -c %s "$f")" -eq 307986 ] || fail "$f is cut short"
+done
+stray="$(ls -A "$SCENE" | grep -v -x -e STONE.CFG -e GRANITE.PAL -e STONE.ERR -e 'STO[0-9A-F][0-9A-F].TGA' || true)"
+[ -z "$stray" ] || fail "files left behind: $stray"
+note "Ctrl+Alt+Delete during saves: $(ls "$SCENE" | grep -c TGA) whole images, nothing else"
+echo PASS

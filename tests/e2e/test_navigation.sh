@@ -1,0 +1,44 @@
+#!/usr/bin/env bash
+# A held arrow moves the view (the next save differs); Pause during a held arrow. A step is 15% of
+# the view's width and the view steps on every pass, so holds are short to stay in the stone.
+source "$(dirname "$0")/lib.sh"
+e2e_start_x
+e2e_scene granite
+FAKE_TIME="2026-12-22 10:00:00" e2e_launch STONE.TGA
+e2e_window
+e2e_wait_file "$SCENE/STONE.ERR"
+
+e2e_key Up 0.03
+sleep 0.3
+e2e_key F10 0.05
+e2e_wait_file "$SCENE/STO00.TGA"
+sleep 0.6
+e2e_key Up 0.05
+sleep 0.3
+e2e_key F10 0.05
+e2e_wait_file "$SCENE/STO01.TGA"
+sleep 0.6
+cmp -s "$SCENE/STO00.TGA" "$SCENE/STO01.TGA" && fail "holding Up changed nothing"
+note "a held Up moved the view: STO00 and STO01 differ"
+
+# Pause while Down is held: the arrow keeps its slot and goes on moving the view.
+xdotool keydown Down
+sleep 0.04
+xdotool key Pause
+sleep 0.04
+xdotool keyup Down
+sleep 0.3
+e2e_key F10 0.05
+e2e_wait_file "$SCENE/STO02.TGA"
+sleep 0.6
+cmp -s "$SCENE/STO01.TGA" "$SCENE/STO02.TGA" && fail "Up with Pause moved nothing"
+for f in STO00 STO01 STO02; do
+  colours=$(convert "$SCENE/$f.TGA" -format %k info:)
+  [ "$colours" -gt 5 ] || fail "$f.TGA shows no stone ($colours colours)"
+done
+note "Pause during a held Down: the view still moved"
+
+e2e_key Escape
+e2e_wait_exit 10
+[ "$APP_STATUS" -eq 0 ] || fail "status $APP_STATUS"
+echo PASS
