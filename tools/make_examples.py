@@ -4,7 +4,8 @@
 Each palette is 768 bytes, 256 entries of red, green, blue levels 0-63, drawn as a piecewise-linear
 ramp through a few key colours. Index 0 stays black: it is what the program shows outside the
 stone. A render shows indices from the smaller to the larger of Neu and Dot, raised by the relief
-(about 0-40 steps), so each ramp is laid out over that stretch.
+(about 0-40 steps), so each ramp is laid out over that stretch. Radii stay small enough that
+overlapping dots rarely cap the weight at 1, or the stone shows nothing but relief.
 
 STONE.CFG is written in its fixed columns: five lines of 25 characters, each ended by CR LF.
 Run from the repository's top folder: python3 tools/make_examples.py
@@ -16,15 +17,20 @@ SCENES = {
     "granite": ((0.5, 0.5, 0.5, 0.3, 0.0, 0.4), (0.06, 0.06, 0.06), 140, 30, "GRANITE.PAL",
                 [(0, (0, 0, 0)), (1, (4, 4, 5)), (30, (8, 8, 9)), (70, (22, 20, 21)),
                  (140, (44, 38, 37)), (180, (54, 48, 46)), (255, (63, 61, 59))]),
-    "sandstone": ((0.5, 0.5, 0.5, 0.0, 0.0, 0.5), (0.45, 0.45, 0.025), 110, 160, "SAND.PAL",
-                  [(0, (0, 0, 0)), (1, (20, 12, 6)), (110, (44, 30, 17)), (160, (56, 42, 25)),
-                   (210, (62, 52, 34)), (255, (63, 60, 48))]),
-    "marble": ((0.5, 0.5, 0.5, 0.8, 0.4, 0.35), (0.5, 0.03, 0.5), 200, 70, "MARBLE.PAL",
-               [(0, (0, 0, 0)), (1, (10, 11, 14)), (70, (18, 20, 25)), (130, (40, 42, 46)),
-                (200, (58, 58, 57)), (255, (63, 63, 62))]),
-    "jade": ((0.5, 0.5, 0.5, 0.5, 0.2, 0.45), (0.12, 0.09, 0.1), 90, 170, "JADE.PAL",
-             [(0, (0, 0, 0)), (1, (1, 8, 4)), (90, (6, 26, 14)), (170, (22, 48, 30)),
-              (220, (42, 60, 46)), (255, (56, 63, 58))]),
+    # Thin sheets across x, cut by a nearly flat slice: gently dipping rust bands in tan sand.
+    "sandstone": ((0.5, 0.5, 0.5, 0.2, 1.2, 0.55), (0.004, 0.3, 0.3), 130, 78, "SAND.PAL",
+                  [(0, (0, 0, 0)), (1, (18, 9, 4)), (75, (40, 21, 11)), (110, (48, 30, 16)),
+                   (130, (53, 38, 22)), (150, (58, 45, 28)), (175, (61, 52, 36)),
+                   (255, (63, 60, 50))]),
+    # Thin sheets across y, cut obliquely: soft grey-blue veins in a near-white matrix.
+    "marble": ((0.5, 0.5, 0.5, 0.87, 1.0, 0.55), (0.16, 0.005, 0.1), 205, 150, "MARBLE.PAL",
+               [(0, (0, 0, 0)), (1, (8, 9, 12)), (100, (30, 32, 38)), (150, (39, 42, 48)),
+                (190, (50, 51, 54)), (205, (56, 56, 56)), (235, (62, 62, 61)),
+                (255, (63, 63, 63))]),
+    # Small, slightly flattened dots: pale green clouds in a deep green stone.
+    "jade": ((0.5, 0.5, 0.5, 0.5, 0.3, 0.5), (0.06, 0.04, 0.05), 85, 145, "JADE.PAL",
+             [(0, (0, 0, 0)), (1, (1, 8, 4)), (85, (4, 27, 14)), (125, (10, 37, 20)),
+              (145, (16, 42, 25)), (185, (28, 50, 34)), (255, (48, 61, 50))]),
 }
 
 

@@ -3,7 +3,8 @@
 # in a window under Xvfb (Enter, then F10), its saved TGA converted to PNG in docs/images/.
 set -euo pipefail
 top="$(cd "$(dirname "$0")/.." && pwd)"
-quelbor="$top/build/release/quelbor"
+# QUELBOR=... renders with another build of the program.
+quelbor="${QUELBOR:-$top/build/release/quelbor}"
 out="$top/docs/images"
 mkdir -p "$out"
 work="$(mktemp -d /tmp/quelbor-pictures-XXXXXX)"
