@@ -36,8 +36,10 @@ int ignoreXErrors(Display *, XErrorEvent *) {
 void collectTitled(Display *display, Window window, const char *title,
                    std::vector<unsigned long> &found) {
     char *name = nullptr;
+    XWindowAttributes attributes{};
     if (XFetchName(display, window, &name) != 0 && name != nullptr) {
-        if (std::string(name) == title) {
+        if (std::string(name) == title && XGetWindowAttributes(display, window, &attributes) != 0 &&
+            attributes.map_state == IsViewable) {
             found.push_back(window);
         }
         XFree(name);

@@ -26,7 +26,7 @@ class XServer {
     const std::string &error() const { return error_; }
     const std::string &name() const { return name_; } // ":N"
 
-    // Top-level windows titled exactly title, as the X server holds them now.
+    // Windows on the screen (mapped and viewable) titled exactly title, as the X server holds them.
     std::vector<unsigned long> windowsTitled(const char *title);
     // Waits up to timeout for exactly one window of that title; 0 when none came.
     unsigned long waitForWindow(const char *title, std::chrono::milliseconds timeout);

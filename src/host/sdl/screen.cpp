@@ -76,19 +76,43 @@ void takeFrame() {
     stats.displayChanges = changes;
 }
 
+// SDL falls back on drivers that show nothing (offscreen, dummy), where the program would run
+// blind; only a driver asked for by name may be one of those.
+bool startVideo() {
+    if (SDL_GetHint(SDL_HINT_VIDEODRIVER) != nullptr) {
+        return SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+    }
+    std::string reasons;
+    for (int i = 0; i < SDL_GetNumVideoDrivers(); ++i) {
+        const std::string name = SDL_GetVideoDriver(i);
+        if (name == "offscreen" || name == "dummy" || name == "evdev") {
+            continue;
+        }
+        SDL_SetHint(SDL_HINT_VIDEODRIVER, name.c_str());
+        const bool started = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+        SDL_ResetHint(SDL_HINT_VIDEODRIVER);
+        if (started) {
+            return true;
+        }
+        reasons += (reasons.empty() ? "" : "; ") + name + ": " + SDL_GetError();
+    }
+    SDL_SetError("no display found (%s)", reasons.c_str());
+    return false;
+}
+
 } // namespace
 
 bool openScreen() {
     if (window != nullptr) {
         return true;
     }
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+    if (!startVideo()) {
         return false;
     }
     const int scale = startingScale();
-    window =
-        SDL_CreateWindow("quelbor", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width * scale,
-                         height * scale, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+    window = SDL_CreateWindow("quelbor", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                              width * scale, height * scale,
+                              SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_HIDDEN);
     if (window != nullptr) {
         SDL_SetWindowMinimumSize(window, width / 4, height / 4);
         renderer =
@@ -110,6 +134,9 @@ bool openScreen() {
     }
     // Sharp pixels at every scale, whole-number or not.
     SDL_SetTextureScaleMode(texture, SDL_ScaleModeNearest);
+    // Shown only now: a renderer may have the window made anew for its own pixel format, and the
+    // desktop should see one window, not two in a row.
+    SDL_ShowWindow(window);
     return true;
 }
 

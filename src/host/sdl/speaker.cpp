@@ -51,6 +51,7 @@ bool scheduledGateOpen = false; // the gate as the last scheduled event leaves i
 std::int64_t anchorSample = 0;  // where the current tone's start was placed
 Clock::time_point anchorTime{}; // and when it happened
 std::int64_t lastPlaced = 0;
+std::int64_t closedAt = -1; // where the gate last closed
 
 // The sound as the stream stands at samplesMade.
 bool gateOpen = false;
@@ -66,15 +67,21 @@ std::int64_t samplesBetween(Clock::time_point from, Clock::time_point to) {
 void place(const PortEvent &event, Clock::time_point callbackTime) {
     std::int64_t at;
     if (event.gateOpen && !scheduledGateOpen) {
+        // A tone starts: placed from the callback's clock, never before what is already placed,
+        // and at least one sample after a close, so that even a gate closed for a moment leaves
+        // its gap in the stream. The rest of the tone is placed from here.
+        at = samplesMade + periodSamples + marginSamples - samplesBetween(event.when, callbackTime);
+        at = std::max({at, samplesMade, lastPlaced, closedAt + 1});
         anchorTime = event.when;
-        anchorSample =
-            samplesMade + periodSamples + marginSamples - samplesBetween(event.when, callbackTime);
-        at = anchorSample;
+        anchorSample = at;
     } else {
         at = anchorSample + samplesBetween(anchorTime, event.when);
+        at = std::max({at, samplesMade, lastPlaced});
     }
-    at = std::max({at, samplesMade, lastPlaced});
     lastPlaced = at;
+    if (scheduledGateOpen && !event.gateOpen) {
+        closedAt = at;
+    }
     scheduledGateOpen = event.gateOpen;
     scheduled.push_back(Placed{at, event});
 }
@@ -137,6 +144,7 @@ void openSpeaker() {
         samplesMade = 0;
         scheduledGateOpen = gateOpen = false;
         lastPlaced = anchorSample = 0;
+        closedAt = -1;
         const pc::SpeakerState speaker = pc::speakerState();
         restartsSeen = speaker.restarts;
         divisor = speaker.divisor == 0 ? 65536 : speaker.divisor;
