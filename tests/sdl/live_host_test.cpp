@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <mutex>
 #include <thread>
 
 #include "host/sdl/screen.h"
@@ -297,6 +298,61 @@ TEST_F(LiveHost, SpeakerSoundsEveryTenMillisecondToneWholeAtTheTimersPitch) {
     // 1193180 / 5965
     EXPECT_NEAR(report.frequencyHz, 200.03, 1.0);
     std::printf("31 tones, %.1f ms of sound in all, %.2f Hz\n", totalMs, report.frequencyHz);
+}
+
+} // namespace
+
+namespace {
+
+// A keyboard handler of the test's own: keeps every byte the controller delivers.
+std::vector<std::uint8_t> bytesSeen;
+std::mutex bytesLock;
+
+void recordingHandler() {
+    const std::uint8_t byte = machine::readKeyboardPort();
+    {
+        std::lock_guard guard(bytesLock);
+        bytesSeen.push_back(byte);
+    }
+    machine::sendEndOfInterrupt();
+}
+
+struct AltEnterRun {
+    bool fullAfterFirst = false;
+    bool fullAfterSecond = true;
+    std::vector<std::uint8_t> bytes;
+};
+AltEnterRun altEnterRun;
+
+int altEnterProgram(int, char **) {
+    const machine::FarPointer saved = machine::getInterruptVector(9);
+    machine::setInterruptVector(9, recordingHandler);
+    machine::enterGraphicsMode();
+    const unsigned long window = server->waitForWindow("quelbor", 5s);
+    const std::string keys = "xdotool windowfocus --sync " + std::to_string(window) + " key ";
+    sdltest::runWithDisplay(server->name(), keys + "alt+Return");
+    std::this_thread::sleep_for(500ms);
+    altEnterRun.fullAfterFirst = host::sdl::frameStats().fullScreen;
+    sdltest::runWithDisplay(server->name(), keys + "alt+Return");
+    std::this_thread::sleep_for(500ms);
+    altEnterRun.fullAfterSecond = host::sdl::frameStats().fullScreen;
+    sdltest::runWithDisplay(server->name(), keys + "Return");
+    std::this_thread::sleep_for(300ms);
+    machine::leaveGraphicsMode();
+    machine::setInterruptVector(9, saved);
+    std::lock_guard guard(bytesLock);
+    altEnterRun.bytes = bytesSeen;
+    return 0;
+}
+
+TEST_F(LiveHost, AltEnterTogglesFullScreenAndItsEnterNeverReachesTheKeyboard) {
+    altEnterRun = AltEnterRun{};
+    bytesSeen.clear();
+    ASSERT_EQ(runProgram(altEnterProgram), 0);
+    EXPECT_TRUE(altEnterRun.fullAfterFirst);
+    EXPECT_FALSE(altEnterRun.fullAfterSecond);
+    // Alt goes down and up both times; only the plain Enter at the end is typed.
+    EXPECT_EQ(altEnterRun.bytes, (std::vector<std::uint8_t>{0x38, 0xB8, 0x38, 0xB8, 0x1C, 0x9C}));
 }
 
 } // namespace

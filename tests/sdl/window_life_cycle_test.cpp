@@ -280,3 +280,18 @@ TEST_F(Window, PreviewSoundsOneToneAndAFullRenderThirty) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(Window, CtrlAltDeleteLeavesAtOnceFromTheHostThread) {
+    testsupport::writeScene();
+    start({"OUT.TGA"});
+    const unsigned long window = waitForWindow();
+    ASSERT_NE(window, 0u);
+    xdotool(window, "key ctrl+alt+Delete");
+    EXPECT_EQ(finish(15s), 0);
+    EXPECT_EQ(output().find(banner), std::string::npos) << "no banner on the emergency exit";
+    EXPECT_TRUE(x().windowsTitled("quelbor").empty());
+}
+
+} // namespace

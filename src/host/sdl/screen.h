@@ -25,6 +25,7 @@ struct FrameStats {
     std::uint32_t frames;
     std::uint32_t displayChanges;
     std::chrono::steady_clock::time_point shownAt;
+    bool fullScreen; // as SDL holds it after the last toggle
 };
 FrameStats frameStats();
 

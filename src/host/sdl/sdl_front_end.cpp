@@ -148,7 +148,7 @@ void handleKey(const SDL_KeyboardEvent &key) {
     const SDL_Scancode code = key.keysym.scancode;
     const bool down = key.type == SDL_KEYDOWN;
     const bool isEnter = code == SDL_SCANCODE_RETURN || code == SDL_SCANCODE_KP_ENTER;
-    if (isEnter && down && key.repeat == 0 && (SDL_GetModState() & KMOD_ALT) != 0) {
+    if (isEnter && down && key.repeat == 0 && (key.keysym.mod & KMOD_ALT) != 0) {
         keptKey = code;
         toggleFullScreen();
         return;
