@@ -256,9 +256,15 @@ TEST_F(LiveHost, WindowShowsDisplayMemoryThroughTheDacAtWholeScalesAndInFourByTh
                 sorted[15], sorted.back(), afterCopy[15]);
 }
 
-struct ToneRun {
-    std::vector<double> gapsMs;
+// How long each gate stayed open, as the system thread saw it: at least shortest, at most longest.
+struct GateTimes {
+    double shortestMs, longestMs;
 };
+std::vector<GateTimes> gateTimes;
+
+double msBetween(Clock::time_point from, Clock::time_point to) {
+    return std::chrono::duration<double, std::milli>(to - from).count();
+}
 
 int toneProgram(int, char **) {
     machine::enterGraphicsMode();
@@ -266,9 +272,14 @@ int toneProgram(int, char **) {
     // Tones as the renderers sound them, with gaps from a fraction of a millisecond up.
     const std::chrono::microseconds gaps[] = {300us, 1000us, 5000us, 20000us, 2000us};
     for (int i = 0; i < 31; ++i) {
+        const Clock::time_point beforeOn = Clock::now();
         machine::toneOn(200);
+        const Clock::time_point afterOn = Clock::now();
         machine::delayMs(10);
+        const Clock::time_point beforeOff = Clock::now();
         machine::toneOff();
+        const Clock::time_point afterOff = Clock::now();
+        gateTimes.push_back({msBetween(afterOn, beforeOff), msBetween(beforeOn, afterOff)});
         std::this_thread::sleep_for(gaps[i % 5]);
     }
     std::this_thread::sleep_for(100ms);
@@ -276,19 +287,25 @@ int toneProgram(int, char **) {
     return 0;
 }
 
-TEST_F(LiveHost, SpeakerSoundsEveryTenMillisecondToneWholeAtTheTimersPitch) {
+TEST_F(LiveHost, SpeakerSoundsEachToneForAsLongAsItsGateStayedOpenAtTheTimersPitch) {
     const std::filesystem::path capture = workDir / "sound.raw";
     setenv("SDL_AUDIODRIVER", "disk", 1);
     setenv("SDL_DISKAUDIOFILE", capture.c_str(), 1);
+    gateTimes.clear();
     ASSERT_EQ(runProgram(toneProgram), 0);
     const sdltest::SoundReport report = sdltest::analyseSound(sdltest::readSamples(capture));
     ASSERT_EQ(report.bursts.size(), 31u);
+    ASSERT_EQ(gateTimes.size(), 31u);
     double totalMs = 0;
     for (std::size_t i = 0; i < report.bursts.size(); ++i) {
         const sdltest::Burst &burst = report.bursts[i];
         const double ms = burst.length * 1000.0 / sdltest::captureRate;
         totalMs += ms;
-        EXPECT_NEAR(ms, 10.0, 1.0) << "tone " << i << " at sample " << burst.start;
+        // Within a millisecond of the port writes; a loaded machine may hold a gate open longer
+        // than the 10 ms asked for, and the sound then lasts as long.
+        EXPECT_GE(ms, gateTimes[i].shortestMs - 1.0) << "tone " << i << " at " << burst.start;
+        EXPECT_LE(ms, gateTimes[i].longestMs + 1.0) << "tone " << i << " at " << burst.start;
+        EXPECT_GE(ms, 9.0) << "tone " << i << " shortened";
         EXPECT_TRUE(burst.startsHigh) << "tone " << i;
         // The control word restarts the wave: its first half period is never cut short. It may
         // run a little long when the gate opened a moment before the restart, on the old count.

@@ -110,8 +110,8 @@ bool openScreen() {
         return false;
     }
     const int scale = startingScale();
-    window = SDL_CreateWindow("quelbor", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                              width * scale, height * scale,
+    window = SDL_CreateWindow("", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width * scale,
+                              height * scale,
                               SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_HIDDEN);
     if (window != nullptr) {
         SDL_SetWindowMinimumSize(window, width / 4, height / 4);
@@ -134,9 +134,10 @@ bool openScreen() {
     }
     // Sharp pixels at every scale, whole-number or not.
     SDL_SetTextureScaleMode(texture, SDL_ScaleModeNearest);
-    // Shown only now: a renderer may have the window made anew for its own pixel format, and the
-    // desktop should see one window, not two in a row.
+    // Shown and named only now: a renderer may have the window made anew for its own pixel
+    // format, and whoever looks for the window by its title should find the one on the screen.
     SDL_ShowWindow(window);
+    SDL_SetWindowTitle(window, "quelbor");
     return true;
 }
 
