@@ -346,7 +346,8 @@ int altEnterProgram(int, char **) {
     machine::setInterruptVector(9, recordingHandler);
     machine::enterGraphicsMode();
     const unsigned long window = server->waitForWindow("quelbor", 5s);
-    const std::string keys = "xdotool windowfocus --sync " + std::to_string(window) + " key ";
+    const std::string keys =
+        std::string("xdotool windowfocus --sync ") + std::to_string(window) + " key ";
     sdltest::runWithDisplay(server->name(), keys + "alt+Return");
     std::this_thread::sleep_for(500ms);
     altEnterRun.fullAfterFirst = host::sdl::frameStats().fullScreen;

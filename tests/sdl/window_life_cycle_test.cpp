@@ -37,7 +37,7 @@ class Window : public ::testing::Test {
     }
 
     sdltest::XServer &x() { return *xserver_; }
-    std::string display() const { return "DISPLAY=" + xserver_->name(); }
+    std::string display() const { return std::string("DISPLAY=") + xserver_->name(); }
 
     // Starts the binary on the private display with a scene in the current directory.
     void start(const std::vector<std::string> &args, std::vector<std::string> env = {}) {
@@ -59,7 +59,8 @@ class Window : public ::testing::Test {
     }
     void xdotool(unsigned long window, const std::string &keys) {
         const std::string id = std::to_string(window);
-        sdltest::runWithDisplay(x().name(), "xdotool windowfocus --sync " + id + " " + keys);
+        sdltest::runWithDisplay(x().name(),
+                                std::string("xdotool windowfocus --sync ") + id + " " + keys);
     }
     int finish(std::chrono::milliseconds timeout = 30s) {
         return sdltest::waitFor(child_, timeout);
@@ -244,7 +245,8 @@ TEST_F(Window, ShownFrameIsTheSavedImageThroughThePalette) {
 TEST_F(Window, PreviewSoundsOneToneAndAFullRenderThirty) {
     testsupport::writeScene();
     const fs::path capture = dir_.path() / "sound.raw";
-    start({"OUT.TGA"}, {"SDL_AUDIODRIVER=disk", "SDL_DISKAUDIOFILE=" + capture.string()});
+    start({"OUT.TGA"},
+          {"SDL_AUDIODRIVER=disk", std::string("SDL_DISKAUDIOFILE=") + capture.string()});
     const unsigned long window = waitForWindow();
     ASSERT_NE(window, 0u);
     xdotool(window, "key Up");
@@ -264,7 +266,7 @@ TEST_F(Window, PreviewSoundsOneToneAndAFullRenderThirty) {
     report = sdltest::analyseSound(sdltest::readSamples(capture));
     std::string seen;
     for (const sdltest::Burst &burst : report.bursts) {
-        seen += " " + std::to_string(burst.start) + "+" + std::to_string(burst.length);
+        seen += std::string(" ") + std::to_string(burst.start) + "+" + std::to_string(burst.length);
     }
     ASSERT_EQ(report.bursts.size(), 31u)
         << "one preview tone and thirty of the full render; heard (sample+length):" << seen;

@@ -75,13 +75,13 @@ XServer::XServer() {
     // A display number nobody holds: no lock file and no socket.
     int number = 0;
     for (number = 90 + static_cast<int>(getpid() % 50); number < 400; ++number) {
-        const std::string lock = "/tmp/.X" + std::to_string(number) + "-lock";
-        const std::string socket = "/tmp/.X11-unix/X" + std::to_string(number);
+        const std::string lock = std::string("/tmp/.X") + std::to_string(number) + "-lock";
+        const std::string socket = std::string("/tmp/.X11-unix/X") + std::to_string(number);
         if (access(lock.c_str(), F_OK) != 0 && access(socket.c_str(), F_OK) != 0) {
             break;
         }
     }
-    name_ = ":" + std::to_string(number);
+    name_ = std::string(":") + std::to_string(number);
     pid_ = fork();
     if (pid_ == 0) {
         const int null = open("/dev/null", O_WRONLY);
@@ -103,12 +103,12 @@ XServer::XServer() {
         int status = 0;
         if (waitpid(pid_, &status, WNOHANG) == pid_) {
             pid_ = -1;
-            error_ = "Xvfb " + name_ + " ended at once";
+            error_ = std::string("Xvfb ") + name_ + " ended at once";
             return;
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
-    error_ = "Xvfb " + name_ + " did not answer within 10 s";
+    error_ = std::string("Xvfb ") + name_ + " did not answer within 10 s";
 }
 
 XServer::~XServer() {
@@ -186,8 +186,8 @@ void XServer::sendClose(unsigned long window) {
 Picture screenshot(const std::string &display, unsigned long window,
                    const std::filesystem::path &file) {
     Picture picture;
-    const std::string command = "import -silent -window " + std::to_string(window) + " ppm:'" +
-                                file.string() + "' 2>/dev/null";
+    const std::string command = std::string("import -silent -window ") + std::to_string(window) +
+                                " ppm:'" + file.string() + "' 2>/dev/null";
     if (runWithDisplay(display, command) != 0) {
         return picture;
     }
@@ -261,7 +261,8 @@ int waitFor(Child &child, std::chrono::milliseconds timeout) {
 }
 
 int runWithDisplay(const std::string &display, const std::string &command) {
-    const std::string full = "DISPLAY=" + display + " timeout 20 " + "sh -c \"" + command + "\"";
+    const std::string full =
+        std::string("DISPLAY=") + display + " timeout 20 " + "sh -c \"" + command + "\"";
     const int status = std::system(full.c_str());
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
