@@ -35,7 +35,7 @@ std::string classicName(const std::string& argument) {
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    pc::attachFrontEnd(pc::FrontEnd{nullptr, refuse, nullptr, nullptr});
+    pc::attachFrontEnd(pc::FrontEnd{.terminate = refuse});
     const std::string argument(reinterpret_cast<const char*>(data), strnlen(reinterpret_cast<const char*>(data), size));
     params::OutputName = {};
     try {

@@ -28,7 +28,7 @@ void ended(int status) {
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    pc::attachFrontEnd(pc::FrontEnd{nullptr, ended, nullptr, nullptr});
+    pc::attachFrontEnd(pc::FrontEnd{.terminate = ended});
     pc::powerOn();
     auto& keys = input::KeyState;
     for (auto* byte : {&keys.prefixState, &keys.slotOccupancy, &keys.slotA, &keys.slotB,

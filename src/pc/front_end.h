@@ -14,16 +14,16 @@ enum class CpuEvent : std::uint8_t { poll, delay, halt };
 
 struct FrontEnd {
     // Scripted hosts only: called on the system thread; returns when the host lets it run on.
-    void (*cpuEvent)(CpuEvent event, std::uint32_t value);
+    void (*cpuEvent)(CpuEvent event, std::uint32_t value) = nullptr;
     // Ends the run with this status after the files are flushed; never returns. Null: the
     // process ends (std::_Exit after flushing every stream).
-    void (*terminate)(int status);
+    void (*terminate)(int status) = nullptr;
     // The video BIOS set a mode (0x101 opens the window, any other closes it).
-    void (*videoModeSet)(std::uint16_t mode);
+    void (*videoModeSet)(std::uint16_t mode) = nullptr;
     // The speaker's gate bits or the timer's channel 2 changed.
-    void (*speakerChanged)();
+    void (*speakerChanged)() = nullptr;
     // Display memory or the DAC changed (called on the writing thread, often: keep it cheap).
-    void (*displayChanged)();
+    void (*displayChanged)() = nullptr;
 };
 
 void attachFrontEnd(const FrontEnd& frontEnd);

@@ -189,8 +189,7 @@ TEST_F(MachineTest, ExitRunsTheCleanUpThenEndsThroughDos) {
     static bool cleanedUp = false;
     cleanedUp = false;
     machine::atProgramEnd([] { cleanedUp = true; });
-    pc::attachFrontEnd(pc::FrontEnd{nullptr, [](int status) { throw Ended{status}; }, nullptr,
-                                    nullptr});
+    pc::attachFrontEnd(pc::FrontEnd{.terminate = [](int status) { throw Ended{status}; }});
     try {
         machine::exit(3);
         FAIL() << "exit came back";
