@@ -21,8 +21,8 @@
 # samples, so previews and renders are counted, not estimated; Enter is let go as soon as the last
 # wanted render has sounded its first tone (a render, once begun, runs to its end).
 #
-# How long: about 2.5 minutes for the release soak (60 s hold, 100 renders of ~0.35 s), 1.5 for
-# the sanitizer run, 3 to 6 for valgrind (Mesa's software GL is slow under it): 7 to 10 in all.
+# How long: about 2 minutes for the release soak (60 s hold, 100 renders of ~0.3 s), 1 for
+# the sanitizer run, about 2 for valgrind (Mesa's software GL is slow under it): 5 in all.
 #
 # What it prints, per session: previews and full renders counted, passes per second and seconds
 # per render, VmRSS at the start of the loop, its maximum and at the end, the growth after
