@@ -12,6 +12,8 @@ APP_PID=""
 APP_STATUS=""
 
 e2e_cleanup() {
+  # faketime runs the program as its child: take the child down with it.
+  [ -n "$APP_PID" ] && pkill -9 -P "$APP_PID" 2>/dev/null || true
   [ -n "$APP_PID" ] && kill -9 "$APP_PID" 2>/dev/null || true
   [ -n "$XVFB_PID" ] && kill "$XVFB_PID" 2>/dev/null || true
   [ -n "$XVFB_PID" ] && wait "$XVFB_PID" 2>/dev/null || true
