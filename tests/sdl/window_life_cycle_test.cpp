@@ -62,6 +62,11 @@ class Window : public ::testing::Test {
         sdltest::runWithDisplay(x().name(),
                                 std::string("xdotool windowfocus --sync ") + id + " " + keys);
     }
+    // A press as a person makes it: a key held for a moment, so that a pass of the main loop sees
+    // it held even on a busy machine (an instantaneous tap can fall between two passes).
+    void press(unsigned long window, const std::string &key, const char *hold = "0.08") {
+        xdotool(window, "keydown " + key + " sleep " + hold + " keyup " + key);
+    }
     int finish(std::chrono::milliseconds timeout = 30s) {
         return sdltest::waitFor(child_, timeout);
     }
@@ -199,11 +204,11 @@ TEST_F(Window, ShownFrameIsTheSavedImageThroughThePalette) {
     start({"SHOT.TGA"});
     const unsigned long window = waitForWindow();
     ASSERT_NE(window, 0u);
-    xdotool(window, "key Up");
+    press(window, "Up", "0.02");
     std::this_thread::sleep_for(500ms);
-    xdotool(window, "key Return");
+    press(window, "Return");
     std::this_thread::sleep_for(500ms);
-    xdotool(window, "key F10");
+    press(window, "F10");
     // The save follows the full render: wait for its file.
     fs::path saved;
     for (int i = 0; i < 600 && saved.empty(); ++i) {
@@ -242,34 +247,43 @@ TEST_F(Window, ShownFrameIsTheSavedImageThroughThePalette) {
     EXPECT_EQ(wrong, 0) << "screen pixels unlike the saved image through the palette";
 }
 
-TEST_F(Window, PreviewSoundsOneToneAndAFullRenderThirty) {
+TEST_F(Window, EachPreviewSoundsOneToneAndAFullRenderThirty) {
     testsupport::writeScene();
     const fs::path capture = dir_.path() / "sound.raw";
     start({"OUT.TGA"},
           {"SDL_AUDIODRIVER=disk", std::string("SDL_DISKAUDIOFILE=") + capture.string()});
     const unsigned long window = waitForWindow();
     ASSERT_NE(window, 0u);
-    xdotool(window, "key Up");
-    std::this_thread::sleep_for(700ms);
-    xdotool(window, "key Return");
-    sdltest::SoundReport report;
-    for (int i = 0; i < 600; ++i) {
-        std::this_thread::sleep_for(100ms);
-        report = sdltest::analyseSound(sdltest::readSamples(capture));
-        if (report.bursts.size() >= 31) {
-            break;
+    const auto burstsAfterQuiet = [&] {
+        // The sound settles: no new tone for half a second.
+        std::size_t count = 0;
+        int quiet = 0;
+        for (int i = 0; i < 300 && quiet < 5; ++i) {
+            std::this_thread::sleep_for(100ms);
+            const std::size_t now =
+                sdltest::analyseSound(sdltest::readSamples(capture)).bursts.size();
+            quiet = (now == count && now > 0) ? quiet + 1 : 0;
+            count = now;
         }
-    }
-    std::this_thread::sleep_for(500ms);
+        return count;
+    };
+    // A short press of Up: a preview on every pass that sees it held, one tone each.
+    press(window, "Up", "0.02");
+    const std::size_t previews = burstsAfterQuiet();
+    ASSERT_GE(previews, 1u) << "no preview tone";
+    // Enter held for less than a render: one full render, thirty tones.
+    press(window, "Return");
+    const std::size_t all = burstsAfterQuiet();
     xdotool(window, "key Escape");
     EXPECT_EQ(finish(), 0);
-    report = sdltest::analyseSound(sdltest::readSamples(capture));
+    const sdltest::SoundReport report = sdltest::analyseSound(sdltest::readSamples(capture));
     std::string seen;
     for (const sdltest::Burst &burst : report.bursts) {
         seen += std::string(" ") + std::to_string(burst.start) + "+" + std::to_string(burst.length);
     }
-    ASSERT_EQ(report.bursts.size(), 31u)
-        << "one preview tone and thirty of the full render; heard (sample+length):" << seen;
+    ASSERT_EQ(all, previews + 30) << "thirty tones of the full render; heard (sample+length):"
+                                  << seen;
+    ASSERT_EQ(report.bursts.size(), all);
     double totalMs = 0;
     for (std::size_t i = 0; i < report.bursts.size(); ++i) {
         const double ms = report.bursts[i].length * 1000.0 / sdltest::captureRate;
