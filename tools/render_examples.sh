@@ -8,7 +8,7 @@ quelbor="${QUELBOR:-$top/build/release/quelbor}"
 out="$top/docs/images"
 mkdir -p "$out"
 work="$(mktemp -d /tmp/quelbor-pictures-XXXXXX)"
-Xvfb :93 -screen 0 1600x1200x24 -nolisten tcp >/dev/null 2>&1 &
+Xvfb :93 -screen 0 1600x1200x24 -nolisten tcp -noreset >/dev/null 2>&1 &
 xvfb=$!
 trap 'kill $xvfb 2>/dev/null || true; rm -rf "$work"' EXIT
 export DISPLAY=:93
