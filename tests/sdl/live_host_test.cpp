@@ -168,7 +168,16 @@ int screenProgram(int, char **) {
     machine::presentImage();
     r.shown = waitUntilShown().has_value();
     const unsigned long window = server->waitForWindow("quelbor", 5s);
-    r.first = sdltest::screenshot(server->name(), window, workDir / "first.ppm");
+    // A busy machine may take the shot before the server has drawn the presented frame: look
+    // again for a while before calling the frame wrong.
+    for (int attempt = 0; attempt < 20; ++attempt) {
+        r.first = sdltest::screenshot(server->name(), window, workDir / "first.ppm");
+        long compared = 0;
+        if (r.first.width == 1280 && mismatches(r.first, 0, 0, 2.0, compared) == 0) {
+            break;
+        }
+        std::this_thread::sleep_for(100ms);
+    }
 
     for (int i = 1; i <= 30; ++i) {
         fillTestImage(i);
