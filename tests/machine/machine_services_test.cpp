@@ -167,10 +167,20 @@ TEST_F(MachineTest, WaitForInterruptReturnsOnTheNextInterruptOrAtOnce) {
 
 TEST_F(MachineTest, DelayWaitsOnTheMonotonicClock) {
     const auto start = std::chrono::steady_clock::now();
-    machine::delayMs(0);
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(5));
     machine::delayMs(10);
     EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(10));
+
+    // A wait of 0 returns at once: it never reaches the clock (a scripted host would see it).
+    static int waits = 0;
+    waits = 0;
+    pc::attachFrontEnd(pc::FrontEnd{.cpuEvent = [](pc::CpuEvent event, std::uint32_t) {
+        waits += event == pc::CpuEvent::delay ? 1 : 0;
+    }});
+    machine::delayMs(0);
+    EXPECT_EQ(waits, 0);
+    machine::delayMs(1);
+    EXPECT_EQ(waits, 1);
+    pc::attachFrontEnd(pc::FrontEnd{});
 }
 
 TEST_F(MachineTest, TickCountIsTheBiosDataAreaDword) {

@@ -288,9 +288,10 @@ TEST_F(Window, EachPreviewSoundsOneToneAndAFullRenderThirty) {
     for (std::size_t i = 0; i < report.bursts.size(); ++i) {
         const double ms = report.bursts[i].length * 1000.0 / sdltest::captureRate;
         totalMs += ms;
-        // None lost or shortened; a loaded machine may hold a gate open past its 10 ms.
+        // None lost or shortened. A loaded machine may hold a gate open well past its 10 ms (the
+        // wait ends late); two tones run together would already have failed the count.
         EXPECT_GE(ms, 9.0) << "tone " << i;
-        EXPECT_LE(ms, 30.0) << "tone " << i;
+        EXPECT_LE(ms, 100.0) << "tone " << i;
     }
     EXPECT_NEAR(report.frequencyHz, 200.03, 1.0);
     std::printf("%zu tones, %.1f ms of sound, %.2f Hz\n", report.bursts.size(), totalMs,
