@@ -32,9 +32,10 @@ e2e_key F10 0.05
 e2e_wait_file "$SCENE/STO02.TGA"
 sleep 0.6
 cmp -s "$SCENE/STO01.TGA" "$SCENE/STO02.TGA" && fail "Up with Pause moved nothing"
+# Previews hold few indices (0 outside, Neu to Dot inside), but never only black here.
 for f in STO00 STO01 STO02; do
-  colours=$(convert "$SCENE/$f.TGA" -format %k info:)
-  [ "$colours" -gt 5 ] || fail "$f.TGA shows no stone ($colours colours)"
+  mean=$(convert "$SCENE/$f.TGA" -format "%[fx:mean]" info:)
+  awk -v m="$mean" 'BEGIN { exit !(m > 0.05) }' || fail "$f.TGA shows no stone (mean $mean)"
 done
 note "Pause during a held Down: the view still moved"
 
