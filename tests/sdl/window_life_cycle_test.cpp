@@ -208,8 +208,9 @@ TEST_F(Window, ShownFrameIsTheSavedImageThroughThePalette) {
     std::this_thread::sleep_for(500ms);
     press(window, "Return");
     std::this_thread::sleep_for(500ms);
-    press(window, "F10");
-    // The save follows the full render: wait for its file.
+    // F10 stays down until its file is there: a key that goes down and up while the render still
+    // runs is never seen held (a slow build may still be rendering).
+    xdotool(window, "keydown F10");
     fs::path saved;
     for (int i = 0; i < 600 && saved.empty(); ++i) {
         for (const auto &entry : fs::directory_iterator(".")) {
@@ -219,6 +220,7 @@ TEST_F(Window, ShownFrameIsTheSavedImageThroughThePalette) {
         }
         std::this_thread::sleep_for(100ms);
     }
+    xdotool(window, "keyup F10");
     ASSERT_FALSE(saved.empty()) << "no image was saved";
     std::this_thread::sleep_for(500ms);
     const sdltest::Picture shot = sdltest::screenshot(x().name(), window, "frame.ppm");
