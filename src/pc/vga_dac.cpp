@@ -15,7 +15,6 @@ std::uint8_t writeIndex = 0;
 std::uint8_t writeComponent = 0;
 std::uint8_t readIndex = 0;
 std::uint8_t readComponent = 0;
-std::uint32_t changes = 0;
 std::uint8_t levelMask = 0x3F;
 
 void notifyHost() {
@@ -30,7 +29,6 @@ void resetDac() {
     std::lock_guard guard(lock);
     registers = DacRegisters{};
     writeIndex = writeComponent = readIndex = readComponent = 0;
-    changes = 0;
     levelMask = 0x3F;
 }
 
@@ -47,7 +45,6 @@ void dacWrite(std::uint16_t port, std::uint8_t value) {
         break;
     case 0x3C9:
         registers[writeIndex][writeComponent] = value & levelMask;
-        ++changes;
         if (++writeComponent == 3) {
             writeComponent = 0;
             ++writeIndex; // wraps from 255 to 0 in its byte
@@ -83,11 +80,6 @@ DacRegisters dacSnapshot() {
     return registers;
 }
 
-std::uint32_t dacChanges() {
-    std::lock_guard guard(lock);
-    return changes;
-}
-
 void dacLoad(const DacRegisters& table) {
     {
         std::lock_guard guard(lock);
@@ -96,7 +88,6 @@ void dacLoad(const DacRegisters& table) {
                 registers[i][c] = table[i][c] & levelMask;
             }
         }
-        ++changes;
     }
     notifyHost();
 }
@@ -110,7 +101,6 @@ void dacSetWidth(std::uint8_t bits) {
         }
         // Switching widths leaves the stored levels as they are, as the hardware does.
         levelMask = mask;
-        ++changes;
     }
     notifyHost();
 }

@@ -16,9 +16,8 @@ using DacRegisters = std::array<std::array<std::uint8_t, 3>, 256>;
 void dacWrite(std::uint16_t port, std::uint8_t value);
 std::uint8_t dacRead(std::uint16_t port);
 
-// Host side: the registers as they stand, and how often they have changed (to redraw only then).
+// Host side: the registers as they stand.
 DacRegisters dacSnapshot();
-std::uint32_t dacChanges();
 // Video BIOS side: load a whole table at once (a mode set loads the default colours).
 void dacLoad(const DacRegisters& registers);
 // Video BIOS side: the width of each register, 6 (the VGA's) or 8 bits.

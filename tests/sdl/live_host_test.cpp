@@ -33,14 +33,13 @@ using namespace std::chrono_literals;
 sdltest::XServer *server = nullptr;
 std::filesystem::path workDir;
 
-class LiveHost : public ::testing::Test {
+class LiveHost : public sdltest::XServerTest {
   protected:
     void SetUp() override {
-        if (!sdltest::xvfbInstalled()) {
-            GTEST_SKIP() << "Xvfb is not installed (Debian package xvfb)";
+        XServerTest::SetUp();
+        if (IsSkipped() || HasFatalFailure()) {
+            return;
         }
-        xserver_ = std::make_unique<sdltest::XServer>();
-        ASSERT_FALSE(xserver_->failed()) << xserver_->error();
         server = xserver_.get();
         workDir = dir_.path();
         setenv("DISPLAY", xserver_->name().c_str(), 1);
@@ -52,7 +51,6 @@ class LiveHost : public ::testing::Test {
         unsetenv("SDL_DISKAUDIOFILE");
     }
     testsupport::TempDir dir_;
-    std::unique_ptr<sdltest::XServer> xserver_;
 };
 
 int runProgram(host::sdl::Program program) {

@@ -21,15 +21,8 @@ namespace fs = std::filesystem;
 
 const char *const banner = "quelbor 1.00";
 
-class Window : public ::testing::Test {
+class Window : public sdltest::XServerTest {
   protected:
-    void SetUp() override {
-        if (!sdltest::xvfbInstalled()) {
-            GTEST_SKIP() << "Xvfb is not installed (Debian package xvfb)";
-        }
-        xserver_ = std::make_unique<sdltest::XServer>();
-        ASSERT_FALSE(xserver_->failed()) << xserver_->error();
-    }
     void TearDown() override {
         if (child_.pid > 0) {
             sdltest::waitFor(child_, 0ms); // kills it: a test that failed midway
@@ -73,7 +66,6 @@ class Window : public ::testing::Test {
     std::string output() const { return testsupport::readFile(dir_.path() / "stdout.txt"); }
 
     testsupport::TempDir dir_;
-    std::unique_ptr<sdltest::XServer> xserver_;
     sdltest::Child child_;
 };
 

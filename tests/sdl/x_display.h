@@ -4,11 +4,13 @@
 // created on it, sends the window manager's close message and reads the screen through
 // ImageMagick's import. Tests skip when Xvfb is not installed.
 #pragma once
+#include <gtest/gtest.h>
 #include <sys/types.h>
 
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -67,5 +69,18 @@ int waitFor(Child &child, std::chrono::milliseconds timeout);
 
 // Runs a shell command with DISPLAY set; its exit status.
 int runWithDisplay(const std::string &display, const std::string &command);
+
+// A test with an X server of its own, skipped where Xvfb is not installed.
+class XServerTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        if (!xvfbInstalled()) {
+            GTEST_SKIP() << "Xvfb is not installed (Debian package xvfb)";
+        }
+        xserver_ = std::make_unique<XServer>();
+        ASSERT_FALSE(xserver_->failed()) << xserver_->error();
+    }
+    std::unique_ptr<XServer> xserver_;
+};
 
 } // namespace sdltest

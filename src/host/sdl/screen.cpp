@@ -163,10 +163,6 @@ bool screenOpen() {
     return texture != nullptr;
 }
 
-std::uint32_t screenWindowId() {
-    return window != nullptr ? SDL_GetWindowID(window) : 0;
-}
-
 void showFrame(bool contentsChanged) {
     if (!screenOpen()) {
         return;

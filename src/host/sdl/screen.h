@@ -13,7 +13,6 @@ namespace host::sdl {
 bool openScreen();
 void closeScreen();
 bool screenOpen();
-std::uint32_t screenWindowId();
 
 // Shows the frame; takes display memory and the DAC afresh first when they changed.
 void showFrame(bool contentsChanged);
