@@ -87,9 +87,11 @@ void place(const PortEvent &event, Clock::time_point callbackTime) {
 }
 
 void apply(const PortEvent &event) {
-    if (event.restarts != restartsSeen) {
+    // In mode 3 both a control word and a rising gate reload the count: a new wave starts high,
+    // also when the program is held up between opening the gate and writing the control word.
+    if (event.restarts != restartsSeen || (event.gateOpen && !gateOpen)) {
         restartsSeen = event.restarts;
-        phaseTicks = 0; // the control word reloads the count: a new wave starts high
+        phaseTicks = 0;
     }
     gateOpen = event.gateOpen;
     divisor = event.divisor;
