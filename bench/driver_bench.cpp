@@ -24,18 +24,18 @@ double cpuSeconds() {
 
 // From main() to the first halt of the idle loop: configuration, the 2 MiB field, the palette,
 // the mode switch and the echo file.
-void StartUpToMainLoop(benchmark::State& state) {
+void StartUpToMainLoop(benchmark::State &state) {
     testsupport::TempDir dir;
     testsupport::writeScene();
     for (auto _ : state) {
         const auto start = std::chrono::steady_clock::now();
         double seconds = 0;
-        host::scripted::runProgram({"STONE.TGA"}, {{host::scripted::Trigger::halt, 1, {}, [&] {
-                                                        seconds = std::chrono::duration<double>(
-                                                                      std::chrono::steady_clock::now() -
-                                                                      start)
-                                                                      .count();
-                                                    }}});
+        host::scripted::runProgram({"STONE.TGA"},
+                                   {{host::scripted::Trigger::halt, 1, {}, [&] {
+                                         seconds = std::chrono::duration<double>(
+                                                       std::chrono::steady_clock::now() - start)
+                                                       .count();
+                                     }}});
         state.SetIterationTime(seconds);
     }
 }
@@ -43,7 +43,7 @@ BENCHMARK(StartUpToMainLoop)->UseManualTime()->Unit(benchmark::kMillisecond)->It
 
 // The live machine (no scripted host) left idle for five seconds: the loop must wait for an
 // interrupt rather than poll. Reports the process's CPU seconds over those five seconds.
-void IdleMainLoopCpu(benchmark::State& state) {
+void IdleMainLoopCpu(benchmark::State &state) {
     testsupport::TempDir dir;
     testsupport::writeScene();
     for (auto _ : state) {
@@ -53,7 +53,7 @@ void IdleMainLoopCpu(benchmark::State& state) {
         pc::holdTickCount(1);
         char name[] = "quelbor";
         char output[] = "STONE.TGA";
-        char* argv[] = {name, output, nullptr};
+        char *argv[] = {name, output, nullptr};
         std::thread system([&] { app::main(2, argv); });
         // The echo file is the last step of start-up.
         while (!std::filesystem::exists("STONE.ERR")) {

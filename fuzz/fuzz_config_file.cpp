@@ -30,25 +30,24 @@ void check(bool condition) {
 
 } // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size) {
     static const bool ready = (enterScratchFolder(), true);
     (void)ready;
     {
         std::ofstream out("STONE.CFG", std::ios::binary | std::ios::trunc);
-        out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
+        out.write(reinterpret_cast<const char *>(data), static_cast<std::streamsize>(size));
     }
     params::configText.fill(0);
     params::SceneParams = {};
     params::readConfig();
     params::writeParamEcho();
 
-    const params::SceneParamsRecord& p = params::SceneParams;
+    const params::SceneParamsRecord &p = params::SceneParams;
     for (const float v : {p.X, p.Y, p.Z, p.The, p.Phi, p.Zoom, p.RX, p.RY, p.RZ}) {
         check(v >= 0.0f && v <= 999.999f);
     }
     check(p.Palette[12] == '\0');
-    check(std::memcmp(p.Palette, params::configText.data() + 54,
-                      std::strlen(p.Palette)) == 0);
+    check(std::memcmp(p.Palette, params::configText.data() + 54, std::strlen(p.Palette)) == 0);
 
     std::ifstream in("STONE.ERR", std::ios::binary);
     std::stringstream echo;

@@ -18,10 +18,12 @@ void check(bool condition) {
     }
 }
 
-void refuse(int) { throw Refused{}; }
+void refuse(int) {
+    throw Refused{};
+}
 
 // The classic rule for a bare name of up to 12 characters, written out independently.
-std::string classicName(const std::string& argument) {
+std::string classicName(const std::string &argument) {
     std::string text = argument;
     const std::size_t dot = text.find('.');
     if (dot >= 2) {
@@ -34,16 +36,17 @@ std::string classicName(const std::string& argument) {
 
 } // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size) {
     pc::attachFrontEnd(pc::FrontEnd{.terminate = refuse});
-    const std::string argument(reinterpret_cast<const char*>(data), strnlen(reinterpret_cast<const char*>(data), size));
+    const std::string argument(reinterpret_cast<const char *>(data),
+                               strnlen(reinterpret_cast<const char *>(data), size));
     params::OutputName = {};
     try {
         params::setOutputName(argument.c_str());
-    } catch (const Refused&) {
+    } catch (const Refused &) {
         return 0;
     }
-    const auto& name = params::OutputName;
+    const auto &name = params::OutputName;
     const std::string text(name.text);
     check(text.size() < static_cast<std::size_t>(params::outputNameCapacity));
     check(name.suffixPos + 1u < text.size());
@@ -62,7 +65,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (int counter : {0x0A, 0xFF, 0x5C}) {
         params::OutputName.saveCounter = static_cast<std::uint8_t>(counter);
         params::advanceOutputName();
-        const char* digits = "0123456789ABCDEF";
+        const char *digits = "0123456789ABCDEF";
         check(name.text[name.suffixPos] == digits[counter >> 4]);
         check(name.text[name.suffixPos + 1] == digits[counter & 15]);
         check(std::strlen(name.text) == text.size());

@@ -1,4 +1,5 @@
-// fuzz_palette_file.cpp -- any bytes as the palette file: levels6 as read, levels8 the shifted bytes
+// fuzz_palette_file.cpp -- any bytes as the palette file: levels6 as read, levels8 the shifted
+// bytes
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -19,7 +20,7 @@ void check(bool condition) {
 
 } // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size) {
     static const bool ready = [] {
         std::string pattern =
             (std::filesystem::temp_directory_path() / "quelbor-fuzz-XXXXXX").string();
@@ -30,14 +31,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     (void)ready;
     {
         std::ofstream out("FUZZ.PAL", std::ios::binary | std::ios::trunc);
-        out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
+        out.write(reinterpret_cast<const char *>(data), static_cast<std::streamsize>(size));
     }
     params::SceneParams = {};
     std::memcpy(params::SceneParams.Palette, "FUZZ.PAL \r\n\0", 12);
     params::PaletteTable = {};
     params::loadPalette();
 
-    const auto& table = params::PaletteTable;
+    const auto &table = params::PaletteTable;
     const std::size_t used = size < table.levels6.size() ? size : table.levels6.size();
     for (std::size_t i = 0; i < table.levels6.size(); ++i) {
         check(table.levels6[i] == (i < used ? data[i] : 0));

@@ -27,12 +27,12 @@ void ended(int status) {
 
 } // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size) {
     pc::attachFrontEnd(pc::FrontEnd{.terminate = ended});
     pc::powerOn();
-    auto& keys = input::KeyState;
-    for (auto* byte : {&keys.prefixState, &keys.slotOccupancy, &keys.slotA, &keys.slotB,
-                       &keys.modifierBits}) {
+    auto &keys = input::KeyState;
+    for (auto *byte :
+         {&keys.prefixState, &keys.slotOccupancy, &keys.slotA, &keys.slotB, &keys.modifierBits}) {
         *byte = 0;
     }
     app::quitRequested = 0;
@@ -41,7 +41,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (std::size_t i = 0; i < size; ++i) {
         try {
             pc::keyboardSend(data[i]);
-        } catch (const Ended&) {
+        } catch (const Ended &) {
             // Only all three of Ctrl, Alt and Delete down ends the program, with vector 9 back.
             check(keys.modifierBits == 7);
             check(pc::readVector(9) == app::savedKeyboardVector);

@@ -23,7 +23,7 @@ namespace {
 
 constexpr std::uint8_t keyboardInterruptNumber = 9;
 
-void startUp(const char* outputArgument) {
+void startUp(const char *outputArgument) {
     quitRequested = 0;
     params::readConfig();
     synth::seedStoneField();
@@ -55,7 +55,7 @@ void printUsage() {
     std::printf("Usage: quelbor [outfile.TGA] \n");
 }
 
-int main(int argc, char** argv) {
+int main(int argc, char **argv) {
     if (argc == 1) {
         printBanner();
         printUsage();

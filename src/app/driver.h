@@ -17,7 +17,7 @@ extern std::atomic<std::uint8_t> previewPending;
 extern machine::FarPointer savedKeyboardVector;
 
 // The program's entry, called by the host on the system thread; returns the exit status.
-int main(int argc, char** argv);
+int main(int argc, char **argv);
 
 void printBanner();
 void printUsage();

@@ -13,7 +13,7 @@ struct KeyStateRecord {
     std::atomic<std::uint8_t> slotOccupancy; // bit 1: slotA held, bit 2: slotB held
     std::atomic<std::uint8_t> slotA;
     std::atomic<std::uint8_t> slotB;
-    std::atomic<std::uint8_t> modifierBits;  // 1 Ctrl, 2 Alt, 4 Delete (either side)
+    std::atomic<std::uint8_t> modifierBits; // 1 Ctrl, 2 Alt, 4 Delete (either side)
 };
 
 extern KeyStateRecord KeyState;

@@ -18,7 +18,7 @@ constexpr std::uint16_t keyboardDataPort = 0x60;
 constexpr std::uint16_t timer2DataPort = 0x42;
 constexpr std::uint16_t timerControlPort = 0x43;
 constexpr std::uint16_t speakerPort = 0x61;
-constexpr std::uint8_t speakerGateBits = 0x03; // bit 0 timer 2 gate, bit 1 speaker data
+constexpr std::uint8_t speakerGateBits = 0x03;  // bit 0 timer 2 gate, bit 1 speaker data
 constexpr std::uint8_t timer2SquareWave = 0xB6; // channel 2, low then high byte, mode 3, binary
 constexpr std::uint32_t timerInputHz = 1193180;
 
@@ -27,7 +27,9 @@ std::atomic<void (*)()> programEndHook{nullptr};
 
 } // namespace
 
-std::uint32_t readTickCount() { return pc::readLinear32(pc::tickCountAddress); }
+std::uint32_t readTickCount() {
+    return pc::readLinear32(pc::tickCountAddress);
+}
 
 FarPointer getInterruptVector(std::uint8_t number) {
     pc::Registers regs{};
@@ -48,13 +50,21 @@ void setInterruptVector(std::uint8_t number, InterruptHandler handler) {
     setInterruptVector(number, pc::codeAddress(handler));
 }
 
-std::uint8_t readKeyboardPort() { return pc::inPort(keyboardDataPort); }
+std::uint8_t readKeyboardPort() {
+    return pc::inPort(keyboardDataPort);
+}
 
-void sendEndOfInterrupt() { pc::outPort(picCommandPort, nonSpecificEoi); }
+void sendEndOfInterrupt() {
+    pc::outPort(picCommandPort, nonSpecificEoi);
+}
 
-void disableInterrupts() { pc::disableInterrupts(); }
+void disableInterrupts() {
+    pc::disableInterrupts();
+}
 
-void enableInterrupts() { pc::enableInterrupts(); }
+void enableInterrupts() {
+    pc::enableInterrupts();
+}
 
 void toneOn(std::uint32_t frequencyHz) {
     // At 18 Hz and below the divisor would not fit the timer's 16 bits.
@@ -75,9 +85,13 @@ void toneOff() {
     pc::outPort(speakerPort, pc::inPort(speakerPort) & static_cast<std::uint8_t>(~speakerGateBits));
 }
 
-void delayMs(std::uint32_t ms) { pc::waitMs(ms); }
+void delayMs(std::uint32_t ms) {
+    pc::waitMs(ms);
+}
 
-void atProgramEnd(void (*cleanUp)()) { programEndHook = cleanUp; }
+void atProgramEnd(void (*cleanUp)()) {
+    programEndHook = cleanUp;
+}
 
 void exit(int status) {
     if (void (*cleanUp)() = programEndHook.load(); cleanUp != nullptr) {
@@ -89,8 +103,12 @@ void exit(int status) {
     std::_Exit(status); // not reached: DOS does not come back from function 4Ch
 }
 
-std::uint32_t interruptsTaken() { return pc::interruptsTaken(); }
+std::uint32_t interruptsTaken() {
+    return pc::interruptsTaken();
+}
 
-void waitForInterrupt(std::uint32_t seen) { pc::haltUntilInterrupt(seen); }
+void waitForInterrupt(std::uint32_t seen) {
+    pc::haltUntilInterrupt(seen);
+}
 
 } // namespace machine

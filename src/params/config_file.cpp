@@ -17,7 +17,7 @@ std::array<char, configTextSize> configText{};
 
 namespace {
 
-constexpr const char* configFileName = "STONE.CFG";
+constexpr const char *configFileName = "STONE.CFG";
 
 std::string currentDirectory() {
     std::error_code error;
@@ -34,7 +34,7 @@ std::string currentDirectory() {
 }
 
 void loadConfigText() {
-    std::FILE* file = std::fopen(configFileName, "rb");
+    std::FILE *file = std::fopen(configFileName, "rb");
     if (file == nullptr) {
         configUnreadable(errno);
     }
@@ -74,7 +74,7 @@ std::int32_t readInteger(int offset) {
 
 void readConfig() {
     loadConfigText();
-    SceneParamsRecord& p = SceneParams;
+    SceneParamsRecord &p = SceneParams;
     p.X = static_cast<float>(readReal(0));
     p.Y = static_cast<float>(readReal(8));
     p.Z = static_cast<float>(readReal(16));

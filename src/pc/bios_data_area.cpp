@@ -30,9 +30,9 @@ std::uint64_t msSinceLocalMidnight() {
     const std::time_t seconds = std::chrono::system_clock::to_time_t(now);
     std::tm local{};
     localtime_r(&seconds, &local);
-    const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch())
-                        .count() %
-                    1000;
+    const auto ms =
+        std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count() %
+        1000;
     const std::uint64_t daySeconds =
         static_cast<std::uint64_t>(local.tm_hour) * 3600 + local.tm_min * 60 + local.tm_sec;
     return (daySeconds * 1000 + static_cast<std::uint64_t>(ms < 0 ? ms + 1000 : ms)) % msPerDay;

@@ -19,7 +19,7 @@ void endProgram(int status) {
     std::_Exit(status);
 }
 
-void dosCall(Registers& regs) {
+void dosCall(Registers &regs) {
     const std::uint8_t function = static_cast<std::uint8_t>(regs.eax >> 8);
     const std::uint8_t number = static_cast<std::uint8_t>(regs.eax);
     switch (function) {

@@ -14,6 +14,6 @@ struct Registers {
     std::uint16_t ds, es;
 };
 
-void dosCall(Registers& regs);
+void dosCall(Registers &regs);
 
 } // namespace pc

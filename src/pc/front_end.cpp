@@ -8,9 +8,13 @@ namespace {
 FrontEnd attached{};
 }
 
-void attachFrontEnd(const FrontEnd& frontEnd) { attached = frontEnd; }
+void attachFrontEnd(const FrontEnd &frontEnd) {
+    attached = frontEnd;
+}
 
-const FrontEnd& frontEnd() { return attached; }
+const FrontEnd &frontEnd() {
+    return attached;
+}
 
 void powerOn() {
     resetInterrupts();

@@ -26,10 +26,11 @@ struct FrontEnd {
     void (*displayChanged)() = nullptr;
 };
 
-void attachFrontEnd(const FrontEnd& frontEnd);
-const FrontEnd& frontEnd();
+void attachFrontEnd(const FrontEnd &frontEnd);
+const FrontEnd &frontEnd();
 
-// Puts every device back to its power-on state (the scripted host runs many programs in one process).
+// Puts every device back to its power-on state (the scripted host runs many programs in one
+// process).
 void powerOn();
 
 } // namespace pc

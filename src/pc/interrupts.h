@@ -19,7 +19,7 @@ using InterruptHandler = void (*)();
 struct FarPointer {
     std::uint32_t offset;
     std::uint16_t selector;
-    friend bool operator==(const FarPointer&, const FarPointer&) = default;
+    friend bool operator==(const FarPointer &, const FarPointer &) = default;
 };
 
 inline constexpr FarPointer biosKeyboardHandler{0xE987, 0xF000};

@@ -12,10 +12,10 @@ namespace pc {
 inline constexpr std::uint32_t timerInputHz = 1193180;
 
 struct SpeakerState {
-    std::uint8_t portB;          // last value written to port 0x61
-    std::uint16_t divisor;       // channel 2 reload value (0 means 65536)
-    std::uint32_t restarts;      // how many times a control word restarted channel 2
-    std::uint32_t changes;       // bumped on every write to 0x42, 0x43 or 0x61
+    std::uint8_t portB;     // last value written to port 0x61
+    std::uint16_t divisor;  // channel 2 reload value (0 means 65536)
+    std::uint32_t restarts; // how many times a control word restarted channel 2
+    std::uint32_t changes;  // bumped on every write to 0x42, 0x43 or 0x61
 };
 
 SpeakerState speakerState();

@@ -80,7 +80,7 @@ DacRegisters dacSnapshot() {
     return registers;
 }
 
-void dacLoad(const DacRegisters& table) {
+void dacLoad(const DacRegisters &table) {
     {
         std::lock_guard guard(lock);
         for (int i = 0; i < 256; ++i) {

@@ -19,7 +19,7 @@ std::uint8_t dacRead(std::uint16_t port);
 // Host side: the registers as they stand.
 DacRegisters dacSnapshot();
 // Video BIOS side: load a whole table at once (a mode set loads the default colours).
-void dacLoad(const DacRegisters& registers);
+void dacLoad(const DacRegisters &registers);
 // Video BIOS side: the width of each register, 6 (the VGA's) or 8 bits.
 void dacSetWidth(std::uint8_t bits);
 std::uint8_t dacWidth();

@@ -1,6 +1,7 @@
 // image_buffer.h -- the rendered image: one palette index per pixel, rows from the top
 //
-// Every render overwrites all of it; the image writer and the screen copy read it. Main thread only.
+// Every render overwrites all of it; the image writer and the screen copy read it. Main thread
+// only.
 #pragma once
 #include <array>
 #include <cstdint>

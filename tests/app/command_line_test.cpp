@@ -11,10 +11,10 @@ namespace {
 using host::scripted::runProgram;
 using testsupport::TempDir;
 
-constexpr const char* banner = "quelbor 1.00 -- procedural stone textures \n"
+constexpr const char *banner = "quelbor 1.00 -- procedural stone textures \n"
                                "Arrows move the slice, Enter renders, F10 saves, Esc ends. \n";
 
-bool isEmpty(const std::filesystem::path& dir) {
+bool isEmpty(const std::filesystem::path &dir) {
     return std::filesystem::directory_iterator(dir) == std::filesystem::directory_iterator();
 }
 
@@ -29,7 +29,7 @@ TEST(CommandLine, NoArgumentPrintsBannerAndUsage) {
 }
 
 TEST(CommandLine, TwoOrMoreArgumentsAreRefused) {
-    for (const auto& args : {std::vector<std::string>{"A.TGA", "B.TGA"},
+    for (const auto &args : {std::vector<std::string>{"A.TGA", "B.TGA"},
                              std::vector<std::string>{"A.TGA", "B", "C"}}) {
         TempDir dir;
         testsupport::writeScene();
@@ -45,8 +45,8 @@ TEST(CommandLine, TwoOrMoreArgumentsAreRefused) {
 TEST(CommandLine, MissingConfigurationEndsWithStatusOneBeforeAnythingElse) {
     TempDir dir;
     const auto run = runProgram({"STONE.TGA"}, {});
-    EXPECT_EQ(run.output, "Cannot read STONE.CFG in " + dir.path().string() +
-                              ": No such file or directory\n");
+    EXPECT_EQ(run.output,
+              "Cannot read STONE.CFG in " + dir.path().string() + ": No such file or directory\n");
     EXPECT_EQ(run.status, 1);
     EXPECT_TRUE(run.exited);
     EXPECT_TRUE(run.modesSet.empty());
@@ -67,10 +67,10 @@ TEST(StartUp, EchoFileIsWrittenLastAndTheLoopWaitsIdle) {
     TempDir dir;
     testsupport::writeScene();
     bool echoAtFirstHalt = false;
-    const auto run = runProgram({"STONE.TGA"},
-                                {{host::scripted::Trigger::halt, 1, {}, [&] {
-                                      echoAtFirstHalt = std::filesystem::exists("STONE.ERR");
-                                  }}});
+    const auto run = runProgram({"STONE.TGA"}, {{host::scripted::Trigger::halt, 1, {}, [&] {
+                                                     echoAtFirstHalt =
+                                                         std::filesystem::exists("STONE.ERR");
+                                                 }}});
     EXPECT_TRUE(echoAtFirstHalt);
     // Nothing held and nothing pending: the loop halted instead of polling again and again.
     EXPECT_TRUE(run.scriptRanOut);

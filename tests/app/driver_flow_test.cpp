@@ -15,7 +15,7 @@ using host::scripted::runProgram;
 using host::scripted::Trigger;
 using testsupport::TempDir;
 
-constexpr const char* banner = "quelbor 1.00 -- procedural stone textures \n"
+constexpr const char *banner = "quelbor 1.00 -- procedural stone textures \n"
                                "Arrows move the slice, Enter renders, F10 saves, Esc ends. \n";
 const std::vector<std::uint8_t> escTap = {0x01, 0x81};
 
@@ -27,18 +27,21 @@ TEST(DriverFlow, StartUpRunsInOrderAndEscEndsWithTheMachineRestored) {
         bool echoWritten = false;
         bool paletteOnScreen = false;
     } seen;
-    const auto run = runProgram({"STONE.TGA"}, {{Trigger::halt, 1, escTap, [&] {
-        seen.handlerInstalled = pc::readVector(9) != pc::biosKeyboardHandler;
-        seen.echoWritten = std::filesystem::exists("STONE.ERR");
-        const pc::DacRegisters dac = pc::dacSnapshot();
-        seen.paletteOnScreen = true;
-        for (int i = 0; i < 256; ++i) {
-            for (int c = 0; c < 3; ++c) {
-                seen.paletteOnScreen = seen.paletteOnScreen &&
-                    dac[i][c] == (params::PaletteTable.levels6[3 * i + c] & 0x3F);
-            }
-        }
-    }}});
+    const auto run =
+        runProgram({"STONE.TGA"},
+                   {{Trigger::halt, 1, escTap, [&] {
+                         seen.handlerInstalled = pc::readVector(9) != pc::biosKeyboardHandler;
+                         seen.echoWritten = std::filesystem::exists("STONE.ERR");
+                         const pc::DacRegisters dac = pc::dacSnapshot();
+                         seen.paletteOnScreen = true;
+                         for (int i = 0; i < 256; ++i) {
+                             for (int c = 0; c < 3; ++c) {
+                                 seen.paletteOnScreen =
+                                     seen.paletteOnScreen &&
+                                     dac[i][c] == (params::PaletteTable.levels6[3 * i + c] & 0x3F);
+                             }
+                         }
+                     }}});
     EXPECT_TRUE(seen.handlerInstalled);
     EXPECT_TRUE(seen.echoWritten);
     EXPECT_TRUE(seen.paletteOnScreen);
@@ -86,9 +89,9 @@ TEST(DriverFlow, ATapOfF10WritesOneFileAndAHeldF10KeepsSaving) {
     TempDir dir;
     testsupport::writeScene();
     // Released during the first save's disk time: one file.
-    auto run = runProgram({"STONE.TGA"}, {{Trigger::halt, 1, {0x44}},
-                                          {Trigger::delay, 1, {0xC4}},
-                                          {Trigger::halt, 1, escTap}});
+    auto run = runProgram(
+        {"STONE.TGA"},
+        {{Trigger::halt, 1, {0x44}}, {Trigger::delay, 1, {0xC4}}, {Trigger::halt, 1, escTap}});
     EXPECT_EQ(run.status, 0);
     EXPECT_TRUE(std::filesystem::exists("STO00.TGA"));
     EXPECT_FALSE(std::filesystem::exists("STO01.TGA"));
@@ -96,10 +99,10 @@ TEST(DriverFlow, ATapOfF10WritesOneFileAndAHeldF10KeepsSaving) {
 
     // Held over three saves: three consecutive numbers, 400 ms apiece.
     std::filesystem::remove("STO00.TGA");
-    run = runProgram({"STONE.TGA"}, {{Trigger::halt, 1, {0x44}},
-                                     {Trigger::delay, 3, {0xC4}},
-                                     {Trigger::halt, 1, escTap}});
-    for (const char* name : {"STO00.TGA", "STO01.TGA", "STO02.TGA"}) {
+    run = runProgram(
+        {"STONE.TGA"},
+        {{Trigger::halt, 1, {0x44}}, {Trigger::delay, 3, {0xC4}}, {Trigger::halt, 1, escTap}});
+    for (const char *name : {"STO00.TGA", "STO01.TGA", "STO02.TGA"}) {
         EXPECT_TRUE(std::filesystem::exists(name)) << name;
     }
     EXPECT_FALSE(std::filesystem::exists("STO03.TGA"));

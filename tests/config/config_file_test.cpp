@@ -16,23 +16,29 @@ using params::SceneParams;
 using testsupport::ConfigValues;
 using testsupport::TempDir;
 
-void loadText(const std::string& text) {
+void loadText(const std::string &text) {
     params::configText.fill(0);
     std::memcpy(params::configText.data(), text.data(), std::min<std::size_t>(text.size(), 4096));
 }
 
 struct RealCase {
-    const char* field;
+    const char *field;
     double expected;
 };
 
 TEST(ConfigReal, FieldsReadByDigitPositionOnly) {
     const RealCase cases[] = {
-        {"012.500", 12.5},  {"1.5    ", 105.0}, {"-12.500", 12.5},  {"012,500", 12.5},
-        {"999.999", static_cast<float>(999.999)}, {"000.000", 0.0},  {"abc.def", 0.0},
-        {"000.100", static_cast<float>(0.1)},   {"\r\n0.1\0\0\0", static_cast<float>(0.1)},
+        {"012.500", 12.5},
+        {"1.5    ", 105.0},
+        {"-12.500", 12.5},
+        {"012,500", 12.5},
+        {"999.999", static_cast<float>(999.999)},
+        {"000.000", 0.0},
+        {"abc.def", 0.0},
+        {"000.100", static_cast<float>(0.1)},
+        {"\r\n0.1\0\0\0", static_cast<float>(0.1)},
     };
-    for (const RealCase& c : cases) {
+    for (const RealCase &c : cases) {
         loadText(std::string(c.field, 7));
         EXPECT_EQ(static_cast<float>(params::readReal(0)), static_cast<float>(c.expected))
             << "field \"" << c.field << "\"";
@@ -53,10 +59,10 @@ TEST(ConfigReal, EveryFieldGivesTheNearestSinglePrecisionValue) {
 
 TEST(ConfigInteger, ThreeDigitsAndByteWrap) {
     const struct {
-        const char* field;
+        const char *field;
         int value;
     } cases[] = {{"200", 200}, {"5  ", 500}, {"300", 300}, {" 7x", 70}, {"999", 999}};
-    for (const auto& c : cases) {
+    for (const auto &c : cases) {
         loadText(c.field);
         EXPECT_EQ(params::readInteger(0), c.value) << c.field;
     }
@@ -110,12 +116,12 @@ TEST_F(ConfigFileTest, UnlistedBytesChangeNothing) {
 
     // Digits in every byte no field owns, and in the decimal point's place.
     std::string noisy = clean;
-    const int listed[][2] = {{0, 6},   {8, 14},  {16, 22},  {27, 33},  {35, 41},
-                             {43, 49}, {54, 65}, {81, 87},  {89, 95},  {97, 103},
+    const int listed[][2] = {{0, 6},     {8, 14},    {16, 22},  {27, 33}, {35, 41},
+                             {43, 49},   {54, 65},   {81, 87},  {89, 95}, {97, 103},
                              {108, 110}, {116, 118}, {124, 126}};
     for (std::size_t i = 0; i < noisy.size(); ++i) {
         bool owned = false;
-        for (const auto& range : listed) {
+        for (const auto &range : listed) {
             owned = owned || (static_cast<int>(i) >= range[0] && static_cast<int>(i) <= range[1]);
         }
         if (!owned) {

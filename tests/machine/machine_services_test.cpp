@@ -34,9 +34,11 @@ std::vector<PortAccess> traceOf(void (*action)()) {
 TEST_F(MachineTest, ToneOnFromSilenceSetsGateThenControlWordThenDivisor) {
     pc::outPort(0x61, 0x30); // other bits of port B must survive
     const auto trace = traceOf([] { machine::toneOn(200); });
-    const std::vector<PortAccess> expected = {
-        {0x61, 0x30, false}, {0x61, 0x33, true}, {0x43, 0xB6, true},
-        {0x42, 5965 & 0xFF, true}, {0x42, 5965 >> 8, true}};
+    const std::vector<PortAccess> expected = {{0x61, 0x30, false},
+                                              {0x61, 0x33, true},
+                                              {0x43, 0xB6, true},
+                                              {0x42, 5965 & 0xFF, true},
+                                              {0x42, 5965 >> 8, true}};
     EXPECT_EQ(trace, expected);
     EXPECT_EQ(pc::speakerState().divisor, 5965);
 }
@@ -136,7 +138,7 @@ TEST_F(MachineTest, HandlersFromSeveralThreadsNeverOverlap) {
             }
         });
     }
-    for (auto& s : senders) {
+    for (auto &s : senders) {
         s.join();
     }
     pc::keyboardSend(0x21); // flushes anything left waiting
@@ -203,7 +205,7 @@ TEST_F(MachineTest, ExitRunsTheCleanUpThenEndsThroughDos) {
     try {
         machine::exit(3);
         FAIL() << "exit came back";
-    } catch (const Ended& ended) {
+    } catch (const Ended &ended) {
         EXPECT_EQ(ended.status, 3);
     }
     EXPECT_TRUE(cleanedUp);
@@ -213,7 +215,7 @@ TEST_F(MachineTest, ExitRunsTheCleanUpThenEndsThroughDos) {
 
 TEST(BiosTicks, TicksSinceMidnightFollowTheBiosRate) {
     EXPECT_EQ(pc::ticksForMilliseconds(0), 0u);
-    EXPECT_EQ(pc::ticksForMilliseconds(1000), 18u);      // 18.2065 a second
+    EXPECT_EQ(pc::ticksForMilliseconds(1000), 18u); // 18.2065 a second
     EXPECT_EQ(pc::ticksForMilliseconds(3'600'000), 65543u);
     EXPECT_EQ(pc::ticksForMilliseconds(86'399'999), pc::ticksPerDay - 1);
     EXPECT_EQ(pc::ticksForMilliseconds(86'400'000), 0u); // midnight starts the count again

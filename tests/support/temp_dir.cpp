@@ -25,12 +25,12 @@ TempDir::~TempDir() {
     std::filesystem::remove_all(path_, error);
 }
 
-void writeFile(const std::filesystem::path& path, const std::string& bytes) {
+void writeFile(const std::filesystem::path &path, const std::string &bytes) {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
 }
 
-std::string readFile(const std::filesystem::path& path) {
+std::string readFile(const std::filesystem::path &path) {
     std::ifstream in(path, std::ios::binary);
     std::ostringstream text;
     text << in.rdbuf();
@@ -38,15 +38,15 @@ std::string readFile(const std::filesystem::path& path) {
 }
 
 namespace {
-std::string padded(const std::string& text, std::size_t width) {
+std::string padded(const std::string &text, std::size_t width) {
     std::string out = text.substr(0, width);
     out.resize(width, ' ');
     return out;
 }
 } // namespace
 
-std::string configText(const ConfigValues& v) {
-    const auto line = [](const std::string& a, const std::string& b, const std::string& c) {
+std::string configText(const ConfigValues &v) {
+    const auto line = [](const std::string &a, const std::string &b, const std::string &c) {
         return padded(a, 8) + padded(b, 8) + padded(c, 9) + "\r\n";
     };
     return line(v.X, v.Y, v.Z) + line(v.Phi, v.The, v.Zoom) + padded(v.Palette, 25) + "\r\n" +
@@ -63,7 +63,7 @@ std::string rampPalette() {
     return bytes;
 }
 
-void writeScene(const ConfigValues& values) {
+void writeScene(const ConfigValues &values) {
     writeFile("STONE.CFG", configText(values));
     writeFile(values.Palette, rampPalette());
 }

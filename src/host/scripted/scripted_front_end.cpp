@@ -32,7 +32,7 @@ std::uint32_t pendingValue = 0;
 bool systemDone = false;
 bool endRequested = false;
 std::thread::id systemThread;
-Run* run = nullptr;
+Run *run = nullptr;
 bool sounding = false;
 
 void onCpuEvent(pc::CpuEvent event, std::uint32_t value) {
@@ -79,7 +79,7 @@ void onSpeakerChanged() {
 }
 
 // Sends one step's bytes; false when a handler ended the program.
-bool sendStep(const Step& step) {
+bool sendStep(const Step &step) {
     if (step.inspect) {
         step.inspect();
     }
@@ -87,7 +87,7 @@ bool sendStep(const Step& step) {
         for (const std::uint8_t byte : step.bytes) {
             pc::keyboardSend(byte);
         }
-    } catch (const HandlerEnded&) {
+    } catch (const HandlerEnded &) {
         return false;
     }
     return true;
@@ -116,14 +116,14 @@ class OutputCapture {
     }
 
   private:
-    std::FILE* file_;
+    std::FILE *file_;
     int saved_ = -1;
 };
 
 } // namespace
 
-Run runProgram(const std::vector<std::string>& args, const std::vector<Step>& script,
-               const Options& options) {
+Run runProgram(const std::vector<std::string> &args, const std::vector<Step> &script,
+               const Options &options) {
     Run result;
     resetSystemState();
     pc::powerOn();
@@ -141,8 +141,8 @@ Run runProgram(const std::vector<std::string>& args, const std::vector<Step>& sc
 
     std::vector<std::string> words = args;
     words.insert(words.begin(), "quelbor");
-    std::vector<char*> argv;
-    for (auto& word : words) {
+    std::vector<char *> argv;
+    for (auto &word : words) {
         argv.push_back(word.data());
     }
     argv.push_back(nullptr);
@@ -158,7 +158,7 @@ Run runProgram(const std::vector<std::string>& args, const std::vector<Step>& sc
         try {
             status = app::main(static_cast<int>(words.size()), argv.data());
             returned = true;
-        } catch (const ProgramEnded&) {
+        } catch (const ProgramEnded &) {
         }
         std::fflush(stdout);
         std::lock_guard guard(lock);
@@ -200,7 +200,7 @@ Run runProgram(const std::vector<std::string>& args, const std::vector<Step>& sc
         bool fired = false;
         bool ended = false;
         while (next < script.size() && !ended) {
-            const Step& step = script[next];
+            const Step &step = script[next];
             const bool due = step.count == 0 ? fired
                                              : (step.when == event &&
                                                 since[static_cast<int>(step.when)] >= step.count);
@@ -216,7 +216,8 @@ Run runProgram(const std::vector<std::string>& args, const std::vector<Step>& sc
         std::lock_guard guard(lock);
         if (ended) {
             endRequested = true;
-        } else if ((event == pc::CpuEvent::halt && !fired) || eventsSinceStep > options.eventLimit) {
+        } else if ((event == pc::CpuEvent::halt && !fired) ||
+                   eventsSinceStep > options.eventLimit) {
             // Halted with nothing to send, or running on and on: the script is used up.
             result.scriptRanOut = true;
             endRequested = true;

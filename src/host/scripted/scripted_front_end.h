@@ -37,9 +37,9 @@ struct Tone {
 
 struct Run {
     int status = 0;
-    bool exited = false;      // machine::exit ended the run (rather than a return from main)
+    bool exited = false; // machine::exit ended the run (rather than a return from main)
     bool scriptRanOut = false;
-    std::string output;       // everything written to standard output
+    std::string output; // everything written to standard output
     std::uint32_t polls = 0, delays = 0, halts = 0;
     std::uint64_t virtualMs = 0;
     std::vector<std::uint16_t> modesSet;
@@ -52,8 +52,8 @@ struct Options {
 };
 
 // Runs main(args) in the current directory from a freshly powered-on PC and zeroed records.
-Run runProgram(const std::vector<std::string>& args, const std::vector<Step>& script,
-               const Options& options = {});
+Run runProgram(const std::vector<std::string> &args, const std::vector<Step> &script,
+               const Options &options = {});
 
 // Every static record of the system back to its start value (zero, the generator's 1).
 void resetSystemState();

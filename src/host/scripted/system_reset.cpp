@@ -31,9 +31,9 @@ void resetSystemState() {
     synth::DotTable = {};
     synth::NoiseLattice.fill(0);
     synth::ImageBuffer.fill(0);
-    for (auto* byte : {&input::KeyState.prefixState, &input::KeyState.slotOccupancy,
-                       &input::KeyState.slotA, &input::KeyState.slotB,
-                       &input::KeyState.modifierBits}) {
+    for (auto *byte :
+         {&input::KeyState.prefixState, &input::KeyState.slotOccupancy, &input::KeyState.slotA,
+          &input::KeyState.slotB, &input::KeyState.modifierBits}) {
         *byte = 0;
     }
 }
