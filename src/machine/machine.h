@@ -1,16 +1,16 @@
 // machine.h -- the machine services: the platform operations the system calls
 //
 // Services the PC gives the system (each synchronous; none reports an error):
-//   readTickCount            BIOS tick count, the dword at linear 0x46C       (field seeding)
-//   getInterruptVector       DOS function 35h                                 (driver)
-//   setInterruptVector       DOS function 25h                                 (driver, emergency
-//   exit) readKeyboardPort         port 0x60                                        (keyboard
-//   handler only) sendEndOfInterrupt       0x20 to port 0x20 (keyboard handler only)
-//   disableInterrupts/enableInterrupts  CLI / STI                             (keyboard handler
-//   only) toneOn, toneOff          channel 2 of the timer and port 0x61             (renders,
-//   emergency exit) delayMs                  a wait on DOS's clock (renders) exit, atProgramEnd DOS
-//   function 4Ch, after the one clean-up hook    (driver, emergency exit) interruptsTaken,
-//   waitForInterrupt  the idle loop's HLT                    (driver)
+//   readTickCount            BIOS tick count, the dword at linear 0x46C (field seeding)
+//   getInterruptVector       DOS function 35h                        (driver)
+//   setInterruptVector       DOS function 25h                        (driver, emergency exit)
+//   readKeyboardPort         port 0x60                               (keyboard handler only)
+//   sendEndOfInterrupt       0x20 to port 0x20                       (keyboard handler only)
+//   disableInterrupts/enableInterrupts  CLI / STI                    (keyboard handler only)
+//   toneOn, toneOff          channel 2 of the timer and port 0x61    (renders, emergency exit)
+//   delayMs                  a wait on DOS's clock                   (renders)
+//   exit, atProgramEnd       DOS function 4Ch, after one clean-up    (driver, emergency exit)
+//   interruptsTaken, waitForInterrupt  the idle loop's HLT           (driver)
 // What the system gives the PC: the keyboard interrupt handler (input/keyboard_decoder.h).
 #pragma once
 #include <cstdint>

@@ -4,8 +4,9 @@
 //   0x20        8259 PIC command: 0x20 = non-specific end of interrupt   (pic.cpp)
 //   0x40-0x43   8253/8254 timer: 0x42 channel 2 data, 0x43 control word  (timer.cpp)
 //   0x60        keyboard controller data: the scan byte of the current IRQ 1
-//   (keyboard_controller.cpp) 0x61        system control port B: bit 0 timer 2 gate, bit 1 speaker
-//   data (timer.cpp) 0x3C8/0x3C9 VGA DAC write index / data (vga_dac.cpp)
+//               (keyboard_controller.cpp)
+//   0x61        system control port B: bit 0 timer 2 gate, bit 1 speaker data (timer.cpp)
+//   0x3C8/0x3C9 VGA DAC write index / data (vga_dac.cpp)
 // Unmapped ports read 0xFF and ignore writes, as on an open bus.
 // Called by the machine services and the display output; safe from any thread.
 #pragma once
