@@ -3,9 +3,9 @@
 #include <cstdint>
 #include <cstdlib>
 
-#include "app/driver.h"
 #include "input/key_state.h"
 #include "input/keyboard_decoder.h"
+#include "input/keyboard_vector.h"
 #include "machine/machine.h"
 #include "pc/front_end.h"
 #include "pc/interrupts.h"
@@ -35,8 +35,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
          {&keys.prefixState, &keys.slotOccupancy, &keys.slotA, &keys.slotB, &keys.modifierBits}) {
         *byte = 0;
     }
-    app::quitRequested = 0;
-    app::savedKeyboardVector = machine::getInterruptVector(9);
+    input::LoopFlags.quitRequested = 0;
+    input::savedKeyboardVector = machine::getInterruptVector(9);
     machine::setInterruptVector(9, input::keyboardInterrupt);
     for (std::size_t i = 0; i < size; ++i) {
         try {
@@ -44,7 +44,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         } catch (const Ended &) {
             // Only all three of Ctrl, Alt and Delete down ends the program, with vector 9 back.
             check(keys.modifierBits == 7);
-            check(pc::readVector(9) == app::savedKeyboardVector);
+            check(pc::readVector(9) == input::savedKeyboardVector);
             return 0;
         }
         const std::uint8_t occupancy = keys.slotOccupancy;

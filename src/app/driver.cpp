@@ -4,8 +4,10 @@
 #include <cstdio>
 
 #include "app/main_loop.h"
-#include "input/keyboard_decoder.h"
+#include "input/key_state.h"
+#include "input/keyboard_vector.h"
 #include "machine/display.h"
+#include "machine/machine.h"
 #include "params/config_file.h"
 #include "params/output_name.h"
 #include "params/palette_file.h"
@@ -15,23 +17,16 @@
 
 namespace app {
 
-std::atomic<std::uint8_t> quitRequested{0};
-std::atomic<std::uint8_t> previewPending{0};
-machine::FarPointer savedKeyboardVector{};
-
 namespace {
 
-constexpr std::uint8_t keyboardInterruptNumber = 9;
-
 void startUp(const char *outputArgument) {
-    quitRequested = 0;
+    input::LoopFlags.quitRequested = 0;
     params::readConfig();
     synth::seedStoneField();
     params::loadPalette();
     machine::atProgramEnd(params::discardUnfinishedSave);
     params::setOutputName(outputArgument);
-    savedKeyboardVector = machine::getInterruptVector(keyboardInterruptNumber);
-    machine::setInterruptVector(keyboardInterruptNumber, input::keyboardInterrupt);
+    input::installKeyboardHandler();
     machine::enterGraphicsMode();
     machine::loadScreenPalette();
     params::writeParamEcho();
@@ -39,7 +34,7 @@ void startUp(const char *outputArgument) {
 
 void shutDown() {
     machine::leaveGraphicsMode();
-    machine::setInterruptVector(keyboardInterruptNumber, savedKeyboardVector);
+    input::restoreKeyboardVector();
     printBanner();
 }
 

@@ -6,7 +6,6 @@
 
 #include <cstdint>
 
-#include "app/driver.h"
 #include "input/key_state.h"
 #include "input/navigation_keys.h"
 #include "machine/display.h"
@@ -27,7 +26,8 @@ constexpr std::uint32_t saveTimeMs = 400;
 // Only an interrupt can change the slots and the flags, so a pass that found nothing to do waits
 // for one (as a HLT would) instead of spinning a core.
 bool nothingToDo() {
-    return input::KeyState.slotOccupancy == 0 && previewPending == 0 && quitRequested == 0;
+    return input::KeyState.slotOccupancy == 0 && input::LoopFlags.previewPending == 0 &&
+           input::LoopFlags.quitRequested == 0;
 }
 
 } // namespace
@@ -45,16 +45,16 @@ void runMainLoop() {
             }
             input::applyNavigationKeys();
         }
-        if (previewPending == 1) {
+        if (input::LoopFlags.previewPending == 1) {
             synth::renderPreview();
             machine::presentImage();
-            previewPending = 0;
+            input::LoopFlags.previewPending = 0;
         }
         if (input::KeyState.slotA == input::keyEnter) {
             synth::renderFull();
             machine::presentImage();
         }
-        if (quitRequested != 0) {
+        if (input::LoopFlags.quitRequested != 0) {
             return;
         }
         if (nothingToDo()) {

@@ -1,8 +1,17 @@
-// key_state.cpp -- storage of the held-key state
+// key_state.cpp -- storage of the held-key state and the loop's flags
 #include "input/key_state.h"
 
 namespace input {
 
 KeyStateRecord KeyState{};
+LoopFlagsRecord LoopFlags{};
+
+void resetKeyState() {
+    for (auto *byte :
+         {&KeyState.prefixState, &KeyState.slotOccupancy, &KeyState.slotA, &KeyState.slotB,
+          &KeyState.modifierBits, &LoopFlags.quitRequested, &LoopFlags.previewPending}) {
+        *byte = 0;
+    }
+}
 
 } // namespace input

@@ -1,7 +1,9 @@
-// key_state.h -- the held keys, as the keyboard interrupt handler keeps them
+// key_state.h -- the held keys and the loop's two flags, as the keyboard interrupt handler keeps
+// them
 //
-// Written only by the handler (which runs on the host's thread, between any two instructions of
-// the main loop); read by the main loop and the navigation keys, each test reading its byte afresh.
+// The handler runs on the host's thread, between any two instructions of the main loop: every
+// byte here is one it may change at any moment, hence atomics, each test reading its byte afresh.
+// KeyState is written only by the handler and read by the main loop and the navigation keys.
 #pragma once
 #include <atomic>
 #include <cstdint>
@@ -17,6 +19,19 @@ struct KeyStateRecord {
 };
 
 extern KeyStateRecord KeyState;
+
+// The flags the main loop shares with the handler: the handler sets quitRequested on Esc and
+// clears previewPending on Pause/Break; the navigation keys set previewPending and the main loop
+// clears it once the preview is shown.
+struct LoopFlagsRecord {
+    std::atomic<std::uint8_t> quitRequested;
+    std::atomic<std::uint8_t> previewPending;
+};
+
+extern LoopFlagsRecord LoopFlags;
+
+// Every byte of both records back to 0.
+void resetKeyState();
 
 // Key codes: set-1 make code, plus 0x80 for keys sent after the 0xE0 prefix.
 inline constexpr std::uint8_t keyEsc = 0x01;

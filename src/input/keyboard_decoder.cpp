@@ -7,8 +7,8 @@
 
 #include <cstdint>
 
-#include "app/driver.h"
 #include "input/key_state.h"
+#include "input/keyboard_vector.h"
 #include "machine/display.h"
 #include "machine/machine.h"
 
@@ -39,8 +39,6 @@ constexpr std::uint8_t ctrlBit = 1;
 constexpr std::uint8_t altBit = 2;
 constexpr std::uint8_t deleteBit = 4;
 constexpr std::uint8_t ctrlAltDelete = ctrlBit | altBit | deleteBit;
-
-constexpr std::uint8_t keyboardInterruptNumber = 9;
 
 // Left and right keys of a pair share one bit: only Ctrl+Alt+Delete as a whole is looked for.
 std::uint8_t modifierBitOf(std::uint8_t k) {
@@ -73,7 +71,7 @@ void liftKey(std::uint8_t k) {
 
 [[noreturn]] void emergencyExit() {
     machine::leaveGraphicsMode();
-    machine::setInterruptVector(keyboardInterruptNumber, app::savedKeyboardVector);
+    restoreKeyboardVector();
     machine::toneOff();
     machine::exit(0); // flushes and closes the open files; no banner
 }
@@ -170,14 +168,14 @@ void keyboardInterrupt() {
     // repeats on every later interrupt until another key is stored there.
     if (KeyState.slotA == keyPauseBreak) {
         KeyState.slotOccupancy &= static_cast<std::uint8_t>(~slotAHeld);
-        app::previewPending = 0;
+        LoopFlags.previewPending = 0;
     }
     if (KeyState.slotB == keyPauseBreak) {
         KeyState.slotOccupancy &= static_cast<std::uint8_t>(~slotBHeld);
-        app::previewPending = 0;
+        LoopFlags.previewPending = 0;
     }
     if (KeyState.slotA == keyEsc) {
-        app::quitRequested = 1;
+        LoopFlags.quitRequested = 1;
     }
     if (KeyState.modifierBits == ctrlAltDelete) {
         emergencyExit();

@@ -1,6 +1,7 @@
 // keyboard_decoder.h -- the keyboard interrupt handler: scan code set 1 into KeyState
 //
-// keyboardInterrupt is what the system gives the PC: the driver installs it on interrupt 9.
+// keyboardInterrupt is what the system gives the PC: installKeyboardHandler (keyboard_vector.h)
+// puts it on interrupt 9.
 #pragma once
 #include <cstdint>
 

@@ -7,7 +7,6 @@
 
 #include <limits>
 
-#include "app/driver.h"
 #include "input/key_state.h"
 #include "params/scene_params.h"
 
@@ -26,7 +25,7 @@ constexpr double zoomFactor = 1.311;
 
 void store(float &value, double result) {
     value = static_cast<float>(result);
-    app::previewPending = 1;
+    LoopFlags.previewPending = 1;
 }
 
 double moveStep() {

@@ -2,8 +2,8 @@
 //
 // Services the PC gives the system (each synchronous; none reports an error):
 //   readTickCount            BIOS tick count, the dword at linear 0x46C (field seeding)
-//   getInterruptVector       DOS function 35h                        (driver)
-//   setInterruptVector       DOS function 25h                        (driver, emergency exit)
+//   getInterruptVector       DOS function 35h                        (keyboard vector)
+//   setInterruptVector       DOS function 25h                        (keyboard vector)
 //   readKeyboardPort         port 0x60                               (keyboard handler only)
 //   sendEndOfInterrupt       0x20 to port 0x20                       (keyboard handler only)
 //   disableInterrupts/enableInterrupts  CLI / STI                    (keyboard handler only)

@@ -106,13 +106,13 @@ TEST_F(Decoder, StreamsLeaveTheSlotsAndBitsOfTheTable) {
 TEST_F(Decoder, PauseSequenceWalksStatesFourToEight) {
     const Bytes pause = {0xE1, 0x1D, 0x45, 0xE1, 0x9D, 0xC5};
     const std::uint8_t states[] = {4, 5, 6, 7, 8, 0};
-    app::previewPending = 1;
+    input::LoopFlags.previewPending = 1;
     for (std::size_t i = 0; i < pause.size(); ++i) {
         keytest::sendBytes({pause[i]});
         EXPECT_EQ(input::KeyState.prefixState, states[i]) << "after byte " << i + 1;
         // The key is stored from the second byte on, and its slot freed on the same interrupt.
         EXPECT_EQ(input::KeyState.slotA, i >= 1 ? 0xC6 : 0) << "after byte " << i + 1;
-        EXPECT_EQ(app::previewPending, i >= 1 ? 0 : 1) << "after byte " << i + 1;
+        EXPECT_EQ(input::LoopFlags.previewPending, i >= 1 ? 0 : 1) << "after byte " << i + 1;
         EXPECT_EQ(input::KeyState.slotOccupancy, 0);
         EXPECT_EQ(input::KeyState.modifierBits, 0);
     }
@@ -122,28 +122,28 @@ TEST_F(Decoder, PauseCodeLeftInASlotCancelsPreviewsUntilAKeyTakesTheSlot) {
     keytest::sendBytes({0xE0, 0x48, 0xE0, 0x46, 0xE0, 0xC6}); // grey Up held, Ctrl+Break
     EXPECT_EQ(input::KeyState.slotB, 0xC6);
     EXPECT_EQ(input::KeyState.slotOccupancy, 1);
-    app::previewPending = 1;
+    input::LoopFlags.previewPending = 1;
     keytest::sendBytes({0xE0, 0x48}); // Up's typematic repeat: another interrupt
-    EXPECT_EQ(app::previewPending, 0);
+    EXPECT_EQ(input::LoopFlags.previewPending, 0);
     keytest::sendBytes({0x44}); // F10 takes slotB over
-    app::previewPending = 1;
+    input::LoopFlags.previewPending = 1;
     keytest::sendBytes({0xE0, 0x48});
-    EXPECT_EQ(app::previewPending, 1);
+    EXPECT_EQ(input::LoopFlags.previewPending, 1);
 }
 
 TEST_F(Decoder, EscEndsOnlyFromSlotA) {
     keytest::sendBytes({0x44, 0x01});
     EXPECT_EQ(input::KeyState.slotB, 0x01);
-    EXPECT_EQ(app::quitRequested, 0);
+    EXPECT_EQ(input::LoopFlags.quitRequested, 0);
     keytest::sendBytes({0xC4, 0x01, 0x01}); // F10 up; Esc repeats but stays in slotB
     EXPECT_EQ(input::KeyState.slotA, 0);
     EXPECT_EQ(input::KeyState.slotB, 0x01);
-    EXPECT_EQ(app::quitRequested, 0);
+    EXPECT_EQ(input::LoopFlags.quitRequested, 0);
     keytest::sendBytes({0x81, 0x01});
     EXPECT_EQ(input::KeyState.slotA, 0x01);
-    EXPECT_EQ(app::quitRequested, 1);
+    EXPECT_EQ(input::LoopFlags.quitRequested, 1);
     keytest::sendBytes({0x81}); // the request outlives the key
-    EXPECT_EQ(app::quitRequested, 1);
+    EXPECT_EQ(input::LoopFlags.quitRequested, 1);
 }
 
 TEST_F(Decoder, ValuesOutsideTheStateListActAsNoPrefix) {
@@ -187,7 +187,7 @@ TEST_F(Decoder, CtrlAltDeleteEitherSideEitherDeleteExitsFromTheHandler) {
     };
     for (const ExitCase &c : cases) {
         keytest::installHandler();
-        const auto saved = app::savedKeyboardVector;
+        const auto saved = input::savedKeyboardVector;
         machine::enterGraphicsMode();
         machine::toneOn(200);
         ASSERT_TRUE(keytest::sendBytes(c.bytes)) << c.name;

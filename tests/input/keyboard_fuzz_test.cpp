@@ -43,7 +43,7 @@ void expectInvariants(std::uint64_t at) {
         ASSERT_EQ(s.slotOccupancy & 2, 0) << at;
     }
     if (s.slotA == 0x01) {
-        ASSERT_EQ(app::quitRequested, 1) << at;
+        ASSERT_EQ(input::LoopFlags.quitRequested, 1) << at;
     }
 }
 
@@ -61,7 +61,7 @@ TEST_F(DecoderFuzz, RandomBytesKeepTheInvariants) {
         if (exited) {
             // The exit runs on the interrupt that completes Ctrl+Alt+Delete, not before or after.
             ASSERT_EQ(input::KeyState.modifierBits, 7) << i;
-            ASSERT_EQ(machine::getInterruptVector(9), app::savedKeyboardVector) << i;
+            ASSERT_EQ(machine::getInterruptVector(9), input::savedKeyboardVector) << i;
             ++exits;
             keytest::installHandler();
             continue;
@@ -163,7 +163,7 @@ TEST_F(DecoderFuzz, RandomKeySessionsNeverLeaveAKeyHeld) {
                     bytes = {0xE1, 0x1D, 0x45, 0xE1, 0x9D, 0xC5};
                 }
             }
-            app::previewPending = 1;
+            input::LoopFlags.previewPending = 1;
             // Pause is a key like any other: with both slots held it is dropped.
             const bool pauseStored = pause && input::KeyState.slotOccupancy != 3;
             const bool exited = keytest::sendBytes(bytes);
@@ -180,7 +180,8 @@ TEST_F(DecoderFuzz, RandomKeySessionsNeverLeaveAKeyHeld) {
             ASSERT_EQ(input::KeyState.prefixState, 0) << "session " << session;
             expectInvariants(static_cast<std::uint64_t>(event));
             if (pauseStored) {
-                ASSERT_EQ(app::previewPending, 0) << "session " << session << " event " << event;
+                ASSERT_EQ(input::LoopFlags.previewPending, 0)
+                    << "session " << session << " event " << event;
             }
             // Every held slot is a key that is down.
             for (const auto &[bit, code] : {std::pair{1, std::uint8_t(input::KeyState.slotA)},

@@ -8,10 +8,10 @@
 #include <initializer_list>
 #include <vector>
 
-#include "app/driver.h"
 #include "host/scripted/scripted_front_end.h"
 #include "input/key_state.h"
 #include "input/keyboard_decoder.h"
+#include "input/keyboard_vector.h"
 #include "machine/machine.h"
 #include "pc/front_end.h"
 #include "pc/interrupts.h"
@@ -40,7 +40,7 @@ inline void installHandler() {
     frontEnd.terminate = throwOnExit;
     frontEnd.videoModeSet = recordVideoMode;
     pc::attachFrontEnd(frontEnd);
-    app::savedKeyboardVector = machine::getInterruptVector(9);
+    input::savedKeyboardVector = machine::getInterruptVector(9);
     machine::setInterruptVector(9, input::keyboardInterrupt);
 }
 

@@ -5,7 +5,6 @@
 #include <cstdint>
 #include <limits>
 
-#include "app/driver.h"
 #include "host/scripted/scripted_front_end.h"
 #include "input/key_state.h"
 #include "input/navigation_keys.h"
@@ -120,7 +119,7 @@ TEST_F(Navigation, EachBindingStepsOneParameterFromTheZoomOfThatMoment) {
     };
     for (const Row &r : rows) {
         setView(start);
-        app::previewPending = 0;
+        input::LoopFlags.previewPending = 0;
         hold(r.slotA, r.slotB, r.occupancy);
         input::applyNavigationKeys();
         const View after = view();
@@ -141,7 +140,7 @@ TEST_F(Navigation, EachBindingStepsOneParameterFromTheZoomOfThatMoment) {
         EXPECT_EQ(after.The, expected.The) << r.name;
         EXPECT_EQ(after.Phi, expected.Phi) << r.name;
         EXPECT_EQ(after.Zoom, expected.Zoom) << r.name;
-        EXPECT_EQ(app::previewPending, r.changed == Param::none ? 0 : 1) << r.name;
+        EXPECT_EQ(input::LoopFlags.previewPending, r.changed == Param::none ? 0 : 1) << r.name;
     }
 }
 
@@ -223,12 +222,12 @@ TEST_F(Navigation, AnglesWrapByOnePeriodOfTheSixDigitLimit) {
         SceneParams.The = c.the;
         SceneParams.Phi = c.phi;
         SceneParams.Zoom = c.zoom;
-        app::previewPending = 0;
+        input::LoopFlags.previewPending = 0;
         hold(c.slotA, c.slotB, c.slotB != 0 ? 3 : 1);
         input::applyNavigationKeys();
         EXPECT_EQ(SceneParams.The, static_cast<float>(c.theAfter)) << c.name;
         EXPECT_EQ(SceneParams.Phi, static_cast<float>(c.phiAfter)) << c.name;
-        EXPECT_EQ(app::previewPending, c.preview) << c.name;
+        EXPECT_EQ(input::LoopFlags.previewPending, c.preview) << c.name;
     }
     SceneParams.The = 3.0f;
     SceneParams.Zoom = 1.0f;

@@ -151,16 +151,16 @@ TEST_F(ScanCodes, PauseAndCtrlBreakSendNoBreakCode) {
 TEST_F(ScanCodes, PauseAndBreakThroughTheDecoderCancelAPreviewAndHoldNothing) {
     keytest::installHandler();
     keytest::sendBytes(event(SDL_SCANCODE_UP, true));
-    app::previewPending = 1;
+    input::LoopFlags.previewPending = 1;
     keytest::sendBytes(event(SDL_SCANCODE_PAUSE, true));
-    EXPECT_EQ(app::previewPending, 0);
+    EXPECT_EQ(input::LoopFlags.previewPending, 0);
     EXPECT_EQ(input::KeyState.slotOccupancy, 1);
     keytest::sendBytes(event(SDL_SCANCODE_PAUSE, false));
     keytest::sendBytes(event(SDL_SCANCODE_LCTRL, true)); // lands in slotB over the Pause code
-    app::previewPending = 1;
+    input::LoopFlags.previewPending = 1;
     keytest::sendBytes(event(SDL_SCANCODE_UP, false));
     keytest::sendBytes(event(SDL_SCANCODE_PAUSE, true)); // Ctrl+Break into the freed slotA
-    EXPECT_EQ(app::previewPending, 0);
+    EXPECT_EQ(input::LoopFlags.previewPending, 0);
     EXPECT_EQ(input::KeyState.slotA, 0xC6);
     EXPECT_EQ(input::KeyState.slotOccupancy, 2);
     EXPECT_EQ(input::KeyState.modifierBits, 1);
@@ -220,7 +220,7 @@ TEST_F(ScanCodes, FocusLossReleasesEveryKeyStillDown) {
     scanBytes(SDL_SCANCODE_ESCAPE, true, false, false, out);
     scanBytes(SDL_SCANCODE_ESCAPE, false, false, false, out);
     keytest::sendBytes(out);
-    EXPECT_EQ(app::quitRequested, 1);
+    EXPECT_EQ(input::LoopFlags.quitRequested, 1);
     EXPECT_EQ(input::KeyState.slotOccupancy, 0);
     keytest::detach();
 }

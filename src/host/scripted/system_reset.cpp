@@ -1,8 +1,8 @@
 // system_reset.cpp -- every static record back to its start value between scripted runs
 #include "host/scripted/scripted_front_end.h"
 
-#include "app/driver.h"
 #include "input/key_state.h"
+#include "input/keyboard_vector.h"
 #include "machine/display.h"
 #include "machine/machine.h"
 #include "params/config_file.h"
@@ -17,9 +17,8 @@
 namespace host::scripted {
 
 void resetSystemState() {
-    app::quitRequested = 0;
-    app::previewPending = 0;
-    app::savedKeyboardVector = {};
+    input::resetKeyState();
+    input::savedKeyboardVector = {};
     machine::savedVideoMode = 0;
     params::SceneParams = {};
     params::configText.fill(0);
@@ -31,11 +30,6 @@ void resetSystemState() {
     synth::DotTable = {};
     synth::NoiseLattice.fill(0);
     synth::ImageBuffer.fill(0);
-    for (auto *byte :
-         {&input::KeyState.prefixState, &input::KeyState.slotOccupancy, &input::KeyState.slotA,
-          &input::KeyState.slotB, &input::KeyState.modifierBits}) {
-        *byte = 0;
-    }
 }
 
 } // namespace host::scripted
