@@ -28,7 +28,7 @@ void startUp(const char *outputArgument) {
     params::setOutputName(outputArgument);
     input::installKeyboardHandler();
     machine::enterGraphicsMode();
-    machine::loadScreenPalette();
+    machine::loadScreenPalette(params::PaletteTable.levels6);
     params::writeParamEcho();
 }
 

@@ -11,7 +11,9 @@
 #include "machine/display.h"
 #include "machine/machine.h"
 #include "params/output_name.h"
+#include "params/palette_file.h"
 #include "params/targa_writer.h"
+#include "synth/image_buffer.h"
 #include "synth/renderers.h"
 
 namespace app {
@@ -38,7 +40,7 @@ void runMainLoop() {
         const std::uint8_t occupancy = input::KeyState.slotOccupancy;
         if (occupancy != 0) {
             if (input::KeyState.slotA == input::keyF10 && occupancy == 1) {
-                params::writeTarga();
+                params::writeTarga(synth::ImageBuffer, params::PaletteTable.levels8);
                 ++params::OutputName.saveCounter;
                 params::advanceOutputName();
                 machine::delayMs(saveTimeMs);
@@ -47,12 +49,12 @@ void runMainLoop() {
         }
         if (input::LoopFlags.previewPending == 1) {
             synth::renderPreview();
-            machine::presentImage();
+            machine::presentImage(synth::ImageBuffer);
             input::LoopFlags.previewPending = 0;
         }
         if (input::KeyState.slotA == input::keyEnter) {
             synth::renderFull();
-            machine::presentImage();
+            machine::presentImage(synth::ImageBuffer);
         }
         if (input::LoopFlags.quitRequested != 0) {
             return;

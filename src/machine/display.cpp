@@ -1,12 +1,10 @@
 // display.cpp -- display output through the video BIOS, the DAC ports and window A
 #include "machine/display.h"
 
-#include "params/palette_file.h"
 #include "pc/display_memory.h"
 #include "pc/dos.h"
 #include "pc/io_ports.h"
 #include "pc/video_bios.h"
-#include "synth/image_buffer.h"
 
 namespace machine {
 
@@ -55,17 +53,17 @@ void leaveGraphicsMode() {
     int10(regs);
 }
 
-void loadScreenPalette() {
+void loadScreenPalette(std::span<const std::uint8_t, screenColours * 3> levels) {
     // The DAC's own 6-bit width takes the bytes as they are: nothing is masked or scaled here.
-    for (int i = 0; i < params::paletteEntries; ++i) {
+    for (int i = 0; i < screenColours; ++i) {
         pc::outPort(dacWriteIndexPort, static_cast<std::uint8_t>(i));
-        pc::outPort(dacDataPort, params::PaletteTable.levels6[i * 3 + 0]);
-        pc::outPort(dacDataPort, params::PaletteTable.levels6[i * 3 + 1]);
-        pc::outPort(dacDataPort, params::PaletteTable.levels6[i * 3 + 2]);
+        pc::outPort(dacDataPort, levels[i * 3 + 0]);
+        pc::outPort(dacDataPort, levels[i * 3 + 1]);
+        pc::outPort(dacDataPort, levels[i * 3 + 2]);
     }
 }
 
-void presentImage() {
+void presentImage(std::span<const std::uint8_t, screenWidth * screenHeight> image) {
     for (int bank = 0; bank < banks; ++bank) {
         pc::Registers regs{};
         regs.eax = vbeWindowControl;
@@ -73,8 +71,8 @@ void presentImage() {
         regs.edx = static_cast<std::uint32_t>(bank);
         int10(regs);
         const std::uint32_t start = static_cast<std::uint32_t>(bank) * bankBytes;
-        const std::uint32_t bytes = bank < banks - 1 ? bankBytes : synth::imageBytes - start;
-        pc::writeLinear32Block(windowA, synth::ImageBuffer.data() + start, bytes / 4);
+        const std::uint32_t bytes = bank < banks - 1 ? bankBytes : image.size() - start;
+        pc::writeLinear32Block(windowA, image.data() + start, bytes / 4);
     }
 }
 

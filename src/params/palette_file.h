@@ -1,8 +1,9 @@
 // palette_file.h -- the palette file and the two scales of its 256 colours
 //
 // Owns PaletteTable. loadPalette fills it once at start-up (called by the driver, after the
-// field is seeded and before the output name is set); the screen palette reads levels6 and the
-// image writer reads levels8. Main thread only; neither table changes after start-up.
+// field is seeded and before the output name is set); the driver hands levels6 to the screen
+// palette and the main loop hands levels8 to the image writer. Main thread only; neither table
+// changes after start-up.
 #pragma once
 #include <array>
 #include <cstdint>

@@ -8,7 +8,6 @@
 #include "params/output_name.h"
 #include "params/palette_file.h"
 #include "params/whole_file.h"
-#include "synth/image_buffer.h"
 
 namespace params {
 namespace {
@@ -16,23 +15,23 @@ namespace {
 // TGA colour maps hold blue, green, red; the palette holds red, green, blue.
 std::array<std::uint8_t, paletteBytes> colourMap{};
 
-void buildColourMap() {
+void buildColourMap(std::span<const std::uint8_t, paletteBytes> levels8) {
     for (int i = 0; i < paletteEntries; ++i) {
-        colourMap[3 * i + 0] = PaletteTable.levels8[3 * i + 2];
-        colourMap[3 * i + 1] = PaletteTable.levels8[3 * i + 1];
-        colourMap[3 * i + 2] = PaletteTable.levels8[3 * i + 0];
+        colourMap[3 * i + 0] = levels8[3 * i + 2];
+        colourMap[3 * i + 1] = levels8[3 * i + 1];
+        colourMap[3 * i + 2] = levels8[3 * i + 0];
     }
 }
 
 } // namespace
 
-void writeTarga() {
-    static_assert(synth::imageBytes == 640 * 480);
-    buildColourMap();
+void writeTarga(std::span<const std::uint8_t, targaPixelBytes> image,
+                std::span<const std::uint8_t, paletteBytes> levels8) {
+    buildColourMap(levels8);
     const FilePiece pieces[] = {
         {targaHeader.data(), targaHeader.size()},
         {colourMap.data(), colourMap.size()},
-        {synth::ImageBuffer.data(), synth::ImageBuffer.size()},
+        {image.data(), image.size()},
     };
     const int error = writeWholeFile(OutputName.text, pieces, 3);
     // Once the program is ending nobody is left to read a message.

@@ -1,13 +1,15 @@
 // targa_writer.h -- writeTarga: the image buffer as an 8-bit colour-mapped Truevision TGA file
 //
-// Called by the driver for every save (F10), under the name OutputName holds. The file is
-// 307,986 bytes: an 18-byte header, a colour map of 256 blue-green-red entries from
-// PaletteTable.levels8, and the ImageBuffer's palette indices, top row first. It appears whole or
+// Called by the main loop for every save (F10), under the name OutputName holds. The file is
+// 307,986 bytes: an 18-byte header, a colour map of 256 blue-green-red entries from the palette's
+// 8-bit levels (PaletteTable.levels8), and the image's palette indices (the ImageBuffer), top row
+// first. It appears whole or
 // not at all; a save that fails prints one line naming the file and the reason, and the program
 // goes on. Main thread only.
 #pragma once
 #include <array>
 #include <cstdint>
+#include <span>
 
 namespace params {
 
@@ -20,6 +22,10 @@ inline constexpr std::array<std::uint8_t, targaHeaderBytes> targaHeader{
     0x00, 0x01, 0x01, 0x00, 0x00, 0x00, 0x01, 0x18, 0x00,
     0x00, 0x00, 0x00, 0x80, 0x02, 0xE0, 0x01, 0x08, 0x20};
 
-void writeTarga();
+inline constexpr int targaPixelBytes = 640 * 480;
+
+// image: one palette index per pixel, top row first; levels8: red, green, blue per entry.
+void writeTarga(std::span<const std::uint8_t, targaPixelBytes> image,
+                std::span<const std::uint8_t, 768> levels8);
 
 } // namespace params

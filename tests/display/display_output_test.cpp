@@ -85,7 +85,7 @@ TEST_F(DisplayOutput, PaletteGoesOutEntryByEntryWithTheBytesAsStored) {
     params::PaletteTable.levels6[3 * 255 + 2] = 0xFF;
     machine::enterGraphicsMode();
     pc::startPortTrace();
-    machine::loadScreenPalette();
+    machine::loadScreenPalette(params::PaletteTable.levels6);
     const std::vector<pc::PortAccess> trace = pc::stopPortTrace();
 
     std::vector<pc::PortAccess> expected;
@@ -127,7 +127,7 @@ TEST_F(DisplayOutput, PresentImageFillsFiveBanksAndNothingBeyond) {
         pc::writeLinear32Block(0xA0000, marks.data(), 16384);
     }
     fillAsymmetricImage();
-    machine::presentImage();
+    machine::presentImage(synth::ImageBuffer);
 
     const std::vector<std::uint8_t> memory = displayMemory();
     EXPECT_TRUE(std::equal(synth::ImageBuffer.begin(), synth::ImageBuffer.end(), memory.begin()));
@@ -150,9 +150,9 @@ TEST_F(DisplayOutput, PresentImageFillsFiveBanksAndNothingBeyond) {
 TEST_F(DisplayOutput, PresentImageAgainShowsTheNewImage) {
     machine::enterGraphicsMode();
     fillAsymmetricImage();
-    machine::presentImage();
+    machine::presentImage(synth::ImageBuffer);
     std::reverse(synth::ImageBuffer.begin(), synth::ImageBuffer.end());
-    machine::presentImage();
+    machine::presentImage(synth::ImageBuffer);
     const std::vector<std::uint8_t> memory = displayMemory();
     EXPECT_TRUE(std::equal(synth::ImageBuffer.begin(), synth::ImageBuffer.end(), memory.begin()));
 }

@@ -17,9 +17,11 @@
 #include "files_fixture.h"
 #include "machine/machine.h"
 #include "params/output_name.h"
+#include "params/palette_file.h"
 #include "params/targa_writer.h"
 #include "params/whole_file.h"
 #include "support/temp_dir.h"
+#include "synth/image_buffer.h"
 
 namespace {
 
@@ -80,7 +82,9 @@ TEST(SaveInterrupted, AProcessEndedMidSaveLeavesTheOldFileOrNothing) {
                     stopAt = at;
                     stopByKill = kill;
                     params::wholeFileTestSeams.pieceWritten = stopTheProcess;
-                    const auto end = filestest::runInChild([] { params::writeTarga(); });
+                    const auto end = filestest::runInChild([] {
+                        params::writeTarga(synth::ImageBuffer, params::PaletteTable.levels8);
+                    });
                     params::wholeFileTestSeams.pieceWritten = nullptr;
                     const std::string what = std::string(modeName(mode)) +
                                              (withOld ? ", old" : "") + ", stopped after " +
@@ -116,7 +120,7 @@ TEST(SaveInterrupted, AnEmergencyExitFromAnotherThreadLeavesNoStrayFile) {
                 });
                 handler.detach();
                 for (;;) {
-                    params::writeTarga();
+                    params::writeTarga(synth::ImageBuffer, params::PaletteTable.levels8);
                 }
             });
             ASSERT_TRUE(end.exited) << modeName(mode) << " trial " << trial;
@@ -146,7 +150,7 @@ TEST(SaveFails, AFileSizeLimitKeepsTheOldImage) {
             signal(SIGXFSZ, SIG_IGN);
             const rlimit limit{100000, 100000};
             setrlimit(RLIMIT_FSIZE, &limit);
-            params::writeTarga();
+            params::writeTarga(synth::ImageBuffer, params::PaletteTable.levels8);
             std::printf("went on\n");
         });
         EXPECT_EQ(end.output, notSaved("STO00.TGA", "File too large") + "went on\n")
@@ -188,7 +192,9 @@ TEST(SaveFails, AFullDiskKeepsTheOldImage) {
     for (const Mode mode : {Mode::unnamed, Mode::namedTemporary}) {
         SaveScene scene(mode, false);
         params::setOutputName("disk/STONE.TGA");
-        const auto end = withSmallDisk("size=64k", 0, [] { params::writeTarga(); });
+        const auto end = withSmallDisk("size=64k", 0, [] {
+            params::writeTarga(synth::ImageBuffer, params::PaletteTable.levels8);
+        });
         if (end.output == "unavailable") {
             GTEST_SKIP() << "no private mounts here";
         }
@@ -212,7 +218,8 @@ TEST(SaveFails, AFolderThatCannotTakeTheFileIsReported) {
     };
     for (const auto &c : cases) {
         params::setOutputName(c.argument);
-        const auto end = filestest::runInChild([] { params::writeTarga(); });
+        const auto end = filestest::runInChild(
+            [] { params::writeTarga(synth::ImageBuffer, params::PaletteTable.levels8); });
         EXPECT_EQ(end.output, notSaved(c.name, c.reason));
         EXPECT_EQ(folderListing(), (Listing{"PAL.BIN", "plain"}));
     }
@@ -220,7 +227,9 @@ TEST(SaveFails, AFolderThatCannotTakeTheFileIsReported) {
     for (const Mode mode : {Mode::unnamed, Mode::namedTemporary}) {
         params::wholeFileTestSeams.namedTemporaryOnly = mode == Mode::namedTemporary;
         params::setOutputName("disk/STONE.TGA");
-        const auto end = withSmallDisk("size=1m", MS_RDONLY, [] { params::writeTarga(); });
+        const auto end = withSmallDisk("size=1m", MS_RDONLY, [] {
+            params::writeTarga(synth::ImageBuffer, params::PaletteTable.levels8);
+        });
         if (end.output == "unavailable") {
             GTEST_SKIP() << "no private mounts here";
         }
@@ -231,7 +240,8 @@ TEST(SaveFails, AFolderThatCannotTakeTheFileIsReported) {
     if (geteuid() != 0) {
         mkdir("locked", 0555);
         params::setOutputName("locked/STONE.TGA");
-        const auto end = filestest::runInChild([] { params::writeTarga(); });
+        const auto end = filestest::runInChild(
+            [] { params::writeTarga(synth::ImageBuffer, params::PaletteTable.levels8); });
         EXPECT_EQ(end.output, notSaved("locked/STO00.TGA", "Permission denied"));
         EXPECT_EQ(folderListing("locked"), Listing{});
     }

@@ -26,7 +26,7 @@ TEST(TargaFile, HeaderColourMapAndPixelsStandAtTheirOffsets) {
     filestest::loadTestPalette();
     filestest::paintTestImage();
     params::setOutputName("STONE.TGA");
-    params::writeTarga();
+    params::writeTarga(synth::ImageBuffer, params::PaletteTable.levels8);
     const std::string file = readFile("STO00.TGA");
     ASSERT_EQ(file.size(), 307986u);
     const std::uint8_t header[18] = {0x00, 0x01, 0x01, 0x00, 0x00, 0x00, 0x01, 0x18, 0x00,
@@ -64,7 +64,7 @@ TEST(TargaFile, StbImageDecodesTheImageBufferTopRowFirst) {
     filestest::loadTestPalette();
     filestest::paintTestImage();
     params::setOutputName("F.TGA");
-    params::writeTarga();
+    params::writeTarga(synth::ImageBuffer, params::PaletteTable.levels8);
     std::string why;
     EXPECT_TRUE(filestest::decodesToImageBuffer("00.TGA", why)) << why;
     // The same facts in the reader's own terms: the F's top bar near the top, red; blue around.
@@ -87,7 +87,7 @@ TEST(TargaFile, AnExistingFileIsReplacedByExactlyOneImage) {
     testsupport::writeFile("STO00.TGA", std::string(500000, 'x'));
     chmod("STO00.TGA", 0444);
     params::setOutputName("STONE.TGA");
-    params::writeTarga();
+    params::writeTarga(synth::ImageBuffer, params::PaletteTable.levels8);
     std::string why;
     EXPECT_EQ(readFile("STO00.TGA").size(), 307986u);
     EXPECT_TRUE(filestest::decodesToImageBuffer("STO00.TGA", why)) << why;
@@ -101,17 +101,17 @@ TEST(TargaFile, SavesIntoFoldersUnderLongNames) {
     mkdir("renders", 0755);
     mkdir("renders/granite.v2", 0755);
     params::setOutputName("renders/granite.v2/TEXTURE_GRANITE.TGA");
-    params::writeTarga();
+    params::writeTarga(synth::ImageBuffer, params::PaletteTable.levels8);
     ++params::OutputName.saveCounter;
     params::advanceOutputName();
-    params::writeTarga();
+    params::writeTarga(synth::ImageBuffer, params::PaletteTable.levels8);
     EXPECT_EQ(filestest::folderListing("renders/granite.v2"),
               (std::vector<std::string>{"TEXTURE_GRANI00.TGA", "TEXTURE_GRANI01.TGA"}));
     std::string why;
     EXPECT_TRUE(filestest::decodesToImageBuffer("renders/granite.v2/TEXTURE_GRANI01.TGA", why))
         << why;
     params::setOutputName((dir.path() / "ABS.TGA").c_str()); // an absolute name
-    params::writeTarga();
+    params::writeTarga(synth::ImageBuffer, params::PaletteTable.levels8);
     EXPECT_EQ(readFile(dir.path() / "A00.TGA").size(), 307986u);
 }
 

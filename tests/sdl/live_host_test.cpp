@@ -161,9 +161,9 @@ int screenProgram(int, char **) {
     r.windowBeforeModeSet = !server->windowsTitled("quelbor").empty();
     machine::enterGraphicsMode();
     loadTestPalette();
-    machine::loadScreenPalette();
+    machine::loadScreenPalette(params::PaletteTable.levels6);
     fillTestImage(0);
-    machine::presentImage();
+    machine::presentImage(synth::ImageBuffer);
     r.shown = waitUntilShown().has_value();
     const unsigned long window = server->waitForWindow("quelbor", 5s);
     // A busy machine may take the shot before the server has drawn the presented frame: look
@@ -180,7 +180,7 @@ int screenProgram(int, char **) {
     for (int i = 1; i <= 30; ++i) {
         fillTestImage(i);
         const Clock::time_point begin = Clock::now();
-        machine::presentImage();
+        machine::presentImage(synth::ImageBuffer);
         const Clock::time_point copied = Clock::now();
         const auto shownAt = waitUntilShown();
         if (shownAt) {
