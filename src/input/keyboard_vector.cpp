@@ -22,4 +22,8 @@ void restoreKeyboardVector() {
     machine::setInterruptVector(keyboardInterruptNumber, savedKeyboardVector);
 }
 
+void resetKeyboardVector() {
+    savedKeyboardVector = {};
+}
+
 } // namespace input

@@ -10,6 +10,8 @@ namespace input {
 
 // Written once before the handler is installed; read by shut-down and the emergency exit.
 extern machine::FarPointer savedKeyboardVector;
+// savedKeyboardVector back to 0:0.
+void resetKeyboardVector();
 
 void installKeyboardHandler();
 void restoreKeyboardVector();

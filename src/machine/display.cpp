@@ -76,4 +76,8 @@ void presentImage(std::span<const std::uint8_t, screenWidth * screenHeight> imag
     }
 }
 
+void resetDisplay() {
+    savedVideoMode = 0;
+}
+
 } // namespace machine

@@ -14,6 +14,8 @@ inline constexpr int screenHeight = 480;
 inline constexpr int screenColours = 256;
 
 extern std::uint16_t savedVideoMode;
+// savedVideoMode back to 0.
+void resetDisplay();
 
 void enterGraphicsMode();
 void leaveGraphicsMode();

@@ -111,4 +111,8 @@ void waitForInterrupt(std::uint32_t seen) {
     pc::haltUntilInterrupt(seen);
 }
 
+void resetMachine() {
+    programEndHook = nullptr;
+}
+
 } // namespace machine

@@ -41,6 +41,8 @@ void delayMs(std::uint32_t ms);
 // A clean-up that exit runs first, from whichever thread ends the program: the image writer
 // removes a save it had not finished. One hook; set once at start-up.
 void atProgramEnd(void (*cleanUp)());
+// No clean-up hook.
+void resetMachine();
 
 // The idle loop: read the count at the start of a pass; when the pass found nothing to do, wait
 // for the next interrupt after that reading (returns at once if one has come since).

@@ -91,4 +91,8 @@ void readConfig() {
     p.Crack = static_cast<std::uint8_t>(readInteger(124));
 }
 
+void resetConfigText() {
+    configText.fill(0);
+}
+
 } // namespace params

@@ -12,6 +12,8 @@ namespace params {
 inline constexpr int configTextSize = 4096;
 // The beginning of STONE.CFG, zero at start and filled once: a short file reads as zero bytes.
 extern std::array<char, configTextSize> configText;
+// configText back to zero bytes.
+void resetConfigText();
 
 void readConfig();
 float readDigit(int offset);

@@ -59,4 +59,8 @@ void advanceOutputName() {
     OutputName.text[OutputName.suffixPos + 1] = digits[OutputName.saveCounter & 0x0F];
 }
 
+void resetOutputName() {
+    OutputName = {};
+}
+
 } // namespace params

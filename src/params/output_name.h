@@ -26,6 +26,8 @@ struct OutputNameRecord {
 };
 
 extern OutputNameRecord OutputName;
+// No name, counter 0.
+void resetOutputName();
 
 inline constexpr int refusedNameStatus = 1;
 

@@ -75,4 +75,8 @@ void loadPalette() {
     }
 }
 
+void resetPaletteTable() {
+    PaletteTable = {};
+}
+
 } // namespace params

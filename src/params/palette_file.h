@@ -19,6 +19,8 @@ struct PaletteTableRecord {
 };
 
 extern PaletteTableRecord PaletteTable;
+// Both scales back to black.
+void resetPaletteTable();
 
 // Reads the file named by SceneParams.Palette (trailing blanks and control bytes of its column
 // dropped). A short file leaves the rest black; bytes past the first 768 are ignored. A file that

@@ -5,4 +5,8 @@ namespace params {
 
 SceneParamsRecord SceneParams{};
 
+void resetSceneParams() {
+    SceneParams = {};
+}
+
 } // namespace params

@@ -18,4 +18,7 @@ struct SceneParamsRecord {
 
 extern SceneParamsRecord SceneParams;
 
+// Every parameter back to 0 and the palette name empty.
+void resetSceneParams();
+
 } // namespace params

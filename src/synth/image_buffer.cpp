@@ -5,4 +5,8 @@ namespace synth {
 
 alignas(64) std::array<std::uint8_t, imageBytes> ImageBuffer;
 
+void resetImageBuffer() {
+    ImageBuffer.fill(0);
+}
+
 } // namespace synth

@@ -14,5 +14,7 @@ inline constexpr int imageBytes = imageWidth * imageHeight; // 307200
 
 // 4-byte alignment lets the screen copy move it in 32-bit units.
 alignas(64) extern std::array<std::uint8_t, imageBytes> ImageBuffer;
+// Every pixel back to index 0.
+void resetImageBuffer();
 
 } // namespace synth

@@ -15,4 +15,8 @@ std::uint32_t nextRandom() {
     return (randomState >> 16) & 0x7FFFu;
 }
 
+void resetRandomSource() {
+    randomState = 1;
+}
+
 } // namespace synth

@@ -9,6 +9,8 @@ namespace synth {
 
 // 1 until seeded, the start value of the classic generator.
 extern std::uint32_t randomState;
+// randomState back to 1.
+void resetRandomSource();
 
 void seedRandom(std::uint32_t seed);
 

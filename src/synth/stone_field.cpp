@@ -48,4 +48,9 @@ void seedStoneField() {
     startRenderPool();
 }
 
+void resetStoneField() {
+    DotTable = {};
+    NoiseLattice.fill(0);
+}
+
 } // namespace synth

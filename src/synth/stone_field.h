@@ -29,6 +29,9 @@ inline constexpr int latticeBytes = latticeSide * latticeSide * latticeSide; // 
 // Cell (x, y, z) at x * 16384 + y * 128 + z: x varies slowest, z fastest.
 alignas(64) extern std::array<std::uint8_t, latticeBytes> NoiseLattice;
 
+// Both back to zeros, as before seedStoneField.
+void resetStoneField();
+
 inline std::size_t latticeIndex(int x, int y, int z) {
     return static_cast<std::size_t>(x) * (latticeSide * latticeSide) +
            static_cast<std::size_t>(y) * latticeSide + static_cast<std::size_t>(z);
