@@ -8,9 +8,9 @@
 
 #include "app/driver.h"
 #include "host/scripted/scripted_front_end.h"
-#include "pc/bios_data_area.h"
+#include "pc/bios/bios_data_area.h"
+#include "pc/devices/interrupts.h"
 #include "pc/front_end.h"
-#include "pc/interrupts.h"
 #include "support/temp_dir.h"
 
 namespace {

@@ -1,10 +1,10 @@
 // display.cpp -- display output through the video BIOS, the DAC ports and window A
 #include "machine/display.h"
 
-#include "pc/display_memory.h"
-#include "pc/dos.h"
-#include "pc/io_ports.h"
-#include "pc/video_bios.h"
+#include "pc/bios/dos.h"
+#include "pc/bios/video_bios.h"
+#include "pc/devices/display_memory.h"
+#include "pc/devices/io_ports.h"
 
 namespace machine {
 

@@ -4,10 +4,10 @@
 #include <atomic>
 #include <cstdlib>
 
-#include "pc/bios_data_area.h"
-#include "pc/clock.h"
-#include "pc/dos.h"
-#include "pc/io_ports.h"
+#include "pc/bios/bios_data_area.h"
+#include "pc/bios/clock.h"
+#include "pc/bios/dos.h"
+#include "pc/devices/io_ports.h"
 
 namespace machine {
 namespace {

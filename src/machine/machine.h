@@ -15,7 +15,7 @@
 #pragma once
 #include <cstdint>
 
-#include "pc/interrupts.h"
+#include "pc/devices/interrupts.h"
 
 namespace machine {
 

@@ -5,8 +5,8 @@
 
 #include "host/scripted/scripted_front_end.h"
 #include "params/palette_file.h"
-#include "pc/interrupts.h"
-#include "pc/vga_dac.h"
+#include "pc/devices/interrupts.h"
+#include "pc/devices/vga_dac.h"
 #include "support/temp_dir.h"
 
 namespace {

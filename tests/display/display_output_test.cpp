@@ -7,11 +7,11 @@
 
 #include "machine/display.h"
 #include "params/palette_file.h"
-#include "pc/display_memory.h"
+#include "pc/bios/video_bios.h"
+#include "pc/devices/display_memory.h"
+#include "pc/devices/io_ports.h"
+#include "pc/devices/vga_dac.h"
 #include "pc/front_end.h"
-#include "pc/io_ports.h"
-#include "pc/vga_dac.h"
-#include "pc/video_bios.h"
 #include "synth/image_buffer.h"
 
 namespace {

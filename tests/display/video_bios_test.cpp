@@ -4,11 +4,11 @@
 #include <cstdint>
 #include <vector>
 
-#include "pc/display_memory.h"
+#include "pc/bios/video_bios.h"
+#include "pc/devices/display_memory.h"
+#include "pc/devices/io_ports.h"
+#include "pc/devices/vga_dac.h"
 #include "pc/front_end.h"
-#include "pc/io_ports.h"
-#include "pc/vga_dac.h"
-#include "pc/video_bios.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 
 #include "input/keyboard_harness.h"
 #include "machine/display.h"
-#include "pc/timer.h"
+#include "pc/devices/timer.h"
 
 namespace {
 

@@ -13,8 +13,8 @@
 #include "input/keyboard_decoder.h"
 #include "input/keyboard_vector.h"
 #include "machine/machine.h"
+#include "pc/devices/interrupts.h"
 #include "pc/front_end.h"
-#include "pc/interrupts.h"
 
 namespace keytest {
 

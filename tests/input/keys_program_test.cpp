@@ -9,7 +9,7 @@
 
 #include "host/scripted/scripted_front_end.h"
 #include "params/scene_params.h"
-#include "pc/timer.h"
+#include "pc/devices/timer.h"
 #include "support/temp_dir.h"
 
 namespace {

@@ -7,11 +7,11 @@
 #include <vector>
 
 #include "machine/machine.h"
-#include "pc/bios_data_area.h"
+#include "pc/bios/bios_data_area.h"
+#include "pc/devices/interrupts.h"
+#include "pc/devices/io_ports.h"
+#include "pc/devices/timer.h"
 #include "pc/front_end.h"
-#include "pc/interrupts.h"
-#include "pc/io_ports.h"
-#include "pc/timer.h"
 
 namespace {
 

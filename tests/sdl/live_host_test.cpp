@@ -19,7 +19,7 @@
 #include "machine/display.h"
 #include "machine/machine.h"
 #include "params/palette_file.h"
-#include "pc/display_memory.h"
+#include "pc/devices/display_memory.h"
 #include "sound_analysis.h"
 #include "support/temp_dir.h"
 #include "synth/image_buffer.h"

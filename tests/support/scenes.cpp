@@ -7,7 +7,7 @@
 #include <cstdio>
 
 #include "params/scene_params.h"
-#include "pc/bios_data_area.h"
+#include "pc/bios/bios_data_area.h"
 #include "synth/stone_field.h"
 
 namespace testsupport {

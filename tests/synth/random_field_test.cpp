@@ -5,7 +5,7 @@
 #include <cstring>
 #include <vector>
 
-#include "pc/bios_data_area.h"
+#include "pc/bios/bios_data_area.h"
 #include "support/scenes.h"
 #include "synth/random_source.h"
 #include "synth/stone_field.h"

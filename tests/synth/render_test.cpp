@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "params/scene_params.h"
+#include "pc/devices/timer.h"
 #include "pc/front_end.h"
-#include "pc/timer.h"
 #include "support/literal_render.h"
 #include "support/scenes.h"
 #include "synth/image_buffer.h"

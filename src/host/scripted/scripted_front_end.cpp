@@ -9,10 +9,10 @@
 #include <thread>
 
 #include "app/driver.h"
-#include "pc/bios_data_area.h"
+#include "pc/bios/bios_data_area.h"
+#include "pc/devices/interrupts.h"
+#include "pc/devices/timer.h"
 #include "pc/front_end.h"
-#include "pc/interrupts.h"
-#include "pc/timer.h"
 
 namespace host::scripted {
 namespace {

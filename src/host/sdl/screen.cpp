@@ -9,8 +9,8 @@
 #include <mutex>
 #include <string>
 
-#include "pc/display_memory.h"
-#include "pc/vga_dac.h"
+#include "pc/devices/display_memory.h"
+#include "pc/devices/vga_dac.h"
 
 namespace host::sdl {
 namespace {

@@ -23,8 +23,8 @@
 #include "host/sdl/screen.h"
 #include "host/sdl/speaker.h"
 #include "pc/devices.h"
+#include "pc/devices/interrupts.h"
 #include "pc/front_end.h"
-#include "pc/interrupts.h"
 
 namespace host::sdl {
 namespace {

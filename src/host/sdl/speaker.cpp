@@ -17,7 +17,7 @@
 #include <deque>
 #include <mutex>
 
-#include "pc/timer.h"
+#include "pc/devices/timer.h"
 
 namespace host::sdl {
 namespace {

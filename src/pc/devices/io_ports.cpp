@@ -1,12 +1,12 @@
 // io_ports.cpp -- the port space: which device answers which port
-#include "pc/io_ports.h"
+#include "pc/devices/io_ports.h"
 
 #include <mutex>
 
 #include "pc/devices.h"
-#include "pc/interrupts.h"
-#include "pc/timer.h"
-#include "pc/vga_dac.h"
+#include "pc/devices/interrupts.h"
+#include "pc/devices/timer.h"
+#include "pc/devices/vga_dac.h"
 
 namespace pc {
 namespace {

@@ -1,12 +1,12 @@
 // dos.cpp -- INT 21h: interrupt vectors and the end of the program
-#include "pc/dos.h"
+#include "pc/bios/dos.h"
 
 #include <cstdio>
 #include <cstdlib>
 
 #include "pc/devices.h"
+#include "pc/devices/interrupts.h"
 #include "pc/front_end.h"
-#include "pc/interrupts.h"
 
 namespace pc {
 

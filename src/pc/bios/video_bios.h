@@ -16,7 +16,7 @@
 #pragma once
 #include <cstdint>
 
-#include "pc/dos.h"
+#include "pc/bios/dos.h"
 
 namespace pc {
 

@@ -1,5 +1,5 @@
 // display_memory.cpp -- display memory behind window A
-#include "pc/display_memory.h"
+#include "pc/devices/display_memory.h"
 
 #include <algorithm>
 #include <array>

@@ -4,7 +4,7 @@
 // sent while another thread is delivering is never stranded: either the delivering thread sees it
 // or the sender becomes the deliverer. Handlers run with no lock held, since they call back into
 // the ports and may end the program.
-#include "pc/interrupts.h"
+#include "pc/devices/interrupts.h"
 
 #include <array>
 #include <condition_variable>

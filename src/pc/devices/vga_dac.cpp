@@ -1,5 +1,5 @@
 // vga_dac.cpp -- the colour DAC behind ports 0x3C7-0x3C9
-#include "pc/vga_dac.h"
+#include "pc/devices/vga_dac.h"
 
 #include <mutex>
 

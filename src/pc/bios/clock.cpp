@@ -1,5 +1,5 @@
 // clock.cpp -- DOS's clock: the millisecond wait
-#include "pc/clock.h"
+#include "pc/bios/clock.h"
 
 #include <chrono>
 #include <thread>

@@ -1,5 +1,5 @@
 // bios_data_area.cpp -- the BIOS data area and the timer tick count at 0x46C
-#include "pc/bios_data_area.h"
+#include "pc/bios/bios_data_area.h"
 
 #include <array>
 #include <chrono>

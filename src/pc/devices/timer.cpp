@@ -3,7 +3,7 @@
 // Only channel 2 is emulated: channels 0 and 1 belong to the BIOS clock and memory refresh, which
 // the program never programs. The divisor takes effect once its high byte is written, as the
 // 8254 loads a new count in mode 3.
-#include "pc/timer.h"
+#include "pc/devices/timer.h"
 
 #include <mutex>
 

@@ -1,12 +1,12 @@
 // video_bios.cpp -- INT 10h: the VBE functions the program uses and the DAC paging call
-#include "pc/video_bios.h"
+#include "pc/bios/video_bios.h"
 
 #include <mutex>
 
 #include "pc/devices.h"
-#include "pc/display_memory.h"
+#include "pc/devices/display_memory.h"
+#include "pc/devices/vga_dac.h"
 #include "pc/front_end.h"
-#include "pc/vga_dac.h"
 
 namespace pc {
 namespace {
