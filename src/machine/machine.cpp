@@ -7,6 +7,7 @@
 #include "pc/bios/bios_data_area.h"
 #include "pc/bios/clock.h"
 #include "pc/bios/dos.h"
+#include "pc/devices/interrupts.h"
 #include "pc/devices/io_ports.h"
 
 namespace machine {

@@ -15,7 +15,7 @@
 #pragma once
 #include <cstdint>
 
-#include "pc/devices/interrupts.h"
+#include "pc/cpu.h"
 
 namespace machine {
 

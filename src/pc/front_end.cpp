@@ -1,7 +1,12 @@
 // front_end.cpp -- the host attached to the emulated PC, and power-on of every device
 #include "pc/front_end.h"
 
-#include "pc/devices.h"
+#include "pc/bios/bios_data_area.h"
+#include "pc/bios/video_bios.h"
+#include "pc/devices/display_memory.h"
+#include "pc/devices/interrupts.h"
+#include "pc/devices/timer.h"
+#include "pc/devices/vga_dac.h"
 
 namespace pc {
 namespace {

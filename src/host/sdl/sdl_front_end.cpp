@@ -22,7 +22,7 @@
 #include "host/sdl/scan_codes.h"
 #include "host/sdl/screen.h"
 #include "host/sdl/speaker.h"
-#include "pc/devices.h"
+#include "pc/bios/dos.h"
 #include "pc/devices/interrupts.h"
 #include "pc/front_end.h"
 

@@ -6,8 +6,6 @@
 #include <ctime>
 #include <mutex>
 
-#include "pc/devices.h"
-
 namespace pc {
 namespace {
 
@@ -15,13 +13,17 @@ constexpr std::uint32_t areaStart = 0x400;
 constexpr std::uint32_t areaSize = 0x100;
 constexpr std::uint64_t msPerDay = 86'400'000;
 
-std::mutex lock;
-std::array<std::uint8_t, areaSize> area{};
-bool timerRunning = true;
+struct BiosDataAreaRecord {
+    std::mutex lock;
+    std::array<std::uint8_t, areaSize> area{};
+    bool timerRunning = true; // false while a host holds the tick count
+};
+
+BiosDataAreaRecord BiosDataArea;
 
 void storeDword(std::uint32_t address, std::uint32_t value) {
     for (int i = 0; i < 4; ++i) {
-        area[address - areaStart + i] = static_cast<std::uint8_t>(value >> (8 * i));
+        BiosDataArea.area[address - areaStart + i] = static_cast<std::uint8_t>(value >> (8 * i));
     }
 }
 
@@ -45,35 +47,36 @@ std::uint32_t ticksForMilliseconds(std::uint64_t msSinceMidnight) {
 }
 
 void resetBiosDataArea() {
-    std::lock_guard guard(lock);
-    area.fill(0);
-    timerRunning = true;
+    std::lock_guard guard(BiosDataArea.lock);
+    BiosDataArea.area.fill(0);
+    BiosDataArea.timerRunning = true;
 }
 
 std::uint32_t readLinear32(std::uint32_t address) {
     if (address < areaStart || address > areaStart + areaSize - 4) {
         return 0;
     }
-    std::lock_guard guard(lock);
-    if (timerRunning && address <= tickCountAddress + 3 && address + 3 >= tickCountAddress) {
+    std::lock_guard guard(BiosDataArea.lock);
+    if (BiosDataArea.timerRunning && address <= tickCountAddress + 3 &&
+        address + 3 >= tickCountAddress) {
         storeDword(tickCountAddress, ticksForMilliseconds(msSinceLocalMidnight()));
     }
     std::uint32_t value = 0;
     for (int i = 3; i >= 0; --i) {
-        value = (value << 8) | area[address - areaStart + i];
+        value = (value << 8) | BiosDataArea.area[address - areaStart + i];
     }
     return value;
 }
 
 void holdTickCount(std::uint32_t ticks) {
-    std::lock_guard guard(lock);
-    timerRunning = false;
+    std::lock_guard guard(BiosDataArea.lock);
+    BiosDataArea.timerRunning = false;
     storeDword(tickCountAddress, ticks);
 }
 
 void releaseTickCount() {
-    std::lock_guard guard(lock);
-    timerRunning = true;
+    std::lock_guard guard(BiosDataArea.lock);
+    BiosDataArea.timerRunning = true;
 }
 
 } // namespace pc

@@ -15,6 +15,9 @@ inline constexpr std::uint32_t ticksPerDay = 1573040;
 // Little-endian dword at a linear address in the BIOS data area (0x400-0x4FF); 0 elsewhere.
 std::uint32_t readLinear32(std::uint32_t address);
 
+// Power-on: the area zeroed, the tick count following the wall clock.
+void resetBiosDataArea();
+
 // Host side: stop the timer and hold the tick count at a fixed value; or let it run again.
 void holdTickCount(std::uint32_t ticks);
 void releaseTickCount();

@@ -4,7 +4,6 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "pc/devices.h"
 #include "pc/devices/interrupts.h"
 #include "pc/front_end.h"
 

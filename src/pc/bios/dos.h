@@ -5,15 +5,14 @@
 //   AH=4Ch  end the program with exit status AL: every open file flushed and closed
 // Other functions are not provided and leave the registers as they were.
 #pragma once
-#include <cstdint>
+#include "pc/cpu.h"
 
 namespace pc {
 
-struct Registers {
-    std::uint32_t eax, ebx, ecx, edx, esi, edi;
-    std::uint16_t ds, es;
-};
-
 void dosCall(Registers &regs);
+
+// Function 4Ch's own work, for a host that ends the run: flush every stream and end it with this
+// status.
+[[noreturn]] void endProgram(int status);
 
 } // namespace pc

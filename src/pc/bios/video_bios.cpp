@@ -3,7 +3,6 @@
 
 #include <mutex>
 
-#include "pc/devices.h"
 #include "pc/devices/display_memory.h"
 #include "pc/devices/vga_dac.h"
 #include "pc/front_end.h"

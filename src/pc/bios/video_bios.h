@@ -16,7 +16,7 @@
 #pragma once
 #include <cstdint>
 
-#include "pc/bios/dos.h"
+#include "pc/cpu.h"
 
 namespace pc {
 
@@ -24,6 +24,9 @@ inline constexpr std::uint16_t textMode = 0x0003;
 inline constexpr std::uint16_t graphicsMode640x480 = 0x101;
 
 void videoBiosCall(Registers &regs);
+
+// Power-on: text mode, no mode set yet.
+void resetVideoBios();
 
 // What the screen is in now, for hosts and tests: the mode number as function 03h returns it,
 // and the DAC paging state of function 10h/13h.

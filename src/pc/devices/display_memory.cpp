@@ -6,16 +6,19 @@
 #include <cstring>
 #include <mutex>
 
-#include "pc/devices.h"
 #include "pc/front_end.h"
 
 namespace pc {
 namespace {
 
-std::mutex lock;
-std::array<std::uint8_t, displayMemoryBytes> memory{};
-std::uint32_t position = 0;
-std::uint32_t changes = 0;
+struct DisplayMemoryRecord {
+    std::mutex lock;
+    std::array<std::uint8_t, displayMemoryBytes> memory{};
+    std::uint32_t position = 0; // of window A, in 64 KB units
+    std::uint32_t changes = 0;
+};
+
+DisplayMemoryRecord DisplayMemory;
 
 void notifyHost() {
     if (frontEnd().displayChanged != nullptr) {
@@ -28,23 +31,23 @@ std::uint32_t offsetOf(std::uint32_t address) {
     if (address < windowAAddress || address >= windowAAddress + windowBytes) {
         return displayMemoryBytes;
     }
-    return position * windowBytes + (address - windowAAddress);
+    return DisplayMemory.position * windowBytes + (address - windowAAddress);
 }
 
 } // namespace
 
 void resetDisplayMemory() {
-    std::lock_guard guard(lock);
-    memory.fill(0);
-    position = 0;
-    changes = 0;
+    std::lock_guard guard(DisplayMemory.lock);
+    DisplayMemory.memory.fill(0);
+    DisplayMemory.position = 0;
+    DisplayMemory.changes = 0;
 }
 
 void writeLinear32Block(std::uint32_t address, const void *source, std::uint32_t dwordCount) {
     const auto *bytes = static_cast<const std::uint8_t *>(source);
     const std::uint64_t length = std::uint64_t{dwordCount} * 4;
     {
-        std::lock_guard guard(lock);
+        std::lock_guard guard(DisplayMemory.lock);
         // Only the part of the move that lands inside the window reaches display memory.
         const std::uint64_t first = std::max<std::uint64_t>(address, windowAAddress);
         const std::uint64_t end =
@@ -52,62 +55,62 @@ void writeLinear32Block(std::uint32_t address, const void *source, std::uint32_t
         if (first >= end) {
             return;
         }
-        std::memcpy(&memory[offsetOf(static_cast<std::uint32_t>(first))], bytes + (first - address),
-                    static_cast<std::size_t>(end - first));
-        ++changes;
+        std::memcpy(&DisplayMemory.memory[offsetOf(static_cast<std::uint32_t>(first))],
+                    bytes + (first - address), static_cast<std::size_t>(end - first));
+        ++DisplayMemory.changes;
     }
     notifyHost();
 }
 
 std::uint8_t readLinear8(std::uint32_t address) {
-    std::lock_guard guard(lock);
+    std::lock_guard guard(DisplayMemory.lock);
     const std::uint32_t offset = offsetOf(address);
-    return offset < displayMemoryBytes ? memory[offset] : 0xFF;
+    return offset < displayMemoryBytes ? DisplayMemory.memory[offset] : 0xFF;
 }
 
 void writeLinear8(std::uint32_t address, std::uint8_t value) {
     {
-        std::lock_guard guard(lock);
+        std::lock_guard guard(DisplayMemory.lock);
         const std::uint32_t offset = offsetOf(address);
         if (offset >= displayMemoryBytes) {
             return;
         }
-        memory[offset] = value;
-        ++changes;
+        DisplayMemory.memory[offset] = value;
+        ++DisplayMemory.changes;
     }
     notifyHost();
 }
 
 void setWindowPosition(std::uint32_t windowPosition) {
-    std::lock_guard guard(lock);
-    position = windowPosition;
+    std::lock_guard guard(DisplayMemory.lock);
+    DisplayMemory.position = windowPosition;
 }
 
 std::uint32_t windowPosition() {
-    std::lock_guard guard(lock);
-    return position;
+    std::lock_guard guard(DisplayMemory.lock);
+    return DisplayMemory.position;
 }
 
 void clearDisplayMemory() {
     {
-        std::lock_guard guard(lock);
-        memory.fill(0);
-        ++changes;
+        std::lock_guard guard(DisplayMemory.lock);
+        DisplayMemory.memory.fill(0);
+        ++DisplayMemory.changes;
     }
     notifyHost();
 }
 
 void displaySnapshot(std::uint32_t offset, std::uint8_t *out, std::uint32_t bytes) {
-    std::lock_guard guard(lock);
+    std::lock_guard guard(DisplayMemory.lock);
     const std::uint32_t start = std::min(offset, displayMemoryBytes);
     const std::uint32_t count = std::min(bytes, displayMemoryBytes - start);
-    std::memcpy(out, &memory[start], count);
+    std::memcpy(out, &DisplayMemory.memory[start], count);
     std::memset(out + count, 0, bytes - count);
 }
 
 std::uint32_t displayChanges() {
-    std::lock_guard guard(lock);
-    return changes;
+    std::lock_guard guard(DisplayMemory.lock);
+    return DisplayMemory.changes;
 }
 
 } // namespace pc

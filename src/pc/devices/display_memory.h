@@ -15,6 +15,9 @@ inline constexpr std::uint32_t windowAAddress = 0xA0000;
 inline constexpr std::uint32_t windowBytes = 0x10000;
 inline constexpr std::uint32_t windowPositions = displayMemoryBytes / windowBytes;
 
+// Power-on: every byte 0, the window at position 0.
+void resetDisplayMemory();
+
 // "rep movsd": dwordCount 32-bit units from source to linear address upwards, in ascending order.
 void writeLinear32Block(std::uint32_t address, const void *source, std::uint32_t dwordCount);
 // One byte at a linear address, through the window (0xFF outside it, as an open bus reads).

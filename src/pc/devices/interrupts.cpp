@@ -12,7 +12,6 @@
 #include <deque>
 #include <mutex>
 
-#include "pc/devices.h"
 #include "pc/front_end.h"
 
 namespace pc {
@@ -24,16 +23,23 @@ constexpr std::size_t codeEntries = 16;
 // A PC keyboard holds a few bytes while the controller's buffer is full; more are lost.
 constexpr std::size_t keyboardBufferLimit = 64;
 
-std::mutex lock;
-std::condition_variable interruptTaken;
-std::array<FarPointer, 256> vectors{};
-std::array<InterruptHandler, codeEntries> codeTable{};
-std::deque<std::uint8_t> keyboardBuffer;
-std::uint8_t keyboardData = 0;
-bool irq1InService = false;
-bool delivering = false;
-bool interruptFlag = true;
-std::uint32_t taken = 0;
+struct InterruptsRecord {
+    std::mutex lock;
+    std::condition_variable interruptTaken;
+    // The vector table and the code segment's entry points.
+    std::array<FarPointer, 256> vectors{};
+    std::array<InterruptHandler, codeEntries> codeTable{};
+    // The keyboard controller: bytes sent and not yet delivered, and the byte port 0x60 reads.
+    std::deque<std::uint8_t> keyboardBuffer;
+    std::uint8_t keyboardData = 0;
+    // The 8259's IRQ 1 and the processor's side of it.
+    bool irq1InService = false;
+    bool delivering = false; // a thread is running the delivery loop
+    bool interruptFlag = true;
+    std::uint32_t taken = 0;
+};
+
+InterruptsRecord Interrupts;
 
 // The BIOS's own handler: takes the byte and acknowledges it. No BIOS keyboard buffer is kept,
 // since nothing here reads one.
@@ -49,8 +55,8 @@ InterruptHandler handlerAt(FarPointer address) {
     if (address.selector == programCodeSelector && address.offset >= programCodeBase) {
         const std::uint32_t slot = (address.offset - programCodeBase) / 0x100;
         if (slot < codeEntries && (address.offset - programCodeBase) % 0x100 == 0 &&
-            codeTable[slot] != nullptr) {
-            return codeTable[slot];
+            Interrupts.codeTable[slot] != nullptr) {
+            return Interrupts.codeTable[slot];
         }
     }
     // A vector into nowhere: acknowledge and drop the byte rather than jump to it.
@@ -59,143 +65,145 @@ InterruptHandler handlerAt(FarPointer address) {
 
 void deliverPending() {
     {
-        std::lock_guard guard(lock);
-        if (delivering) {
+        std::lock_guard guard(Interrupts.lock);
+        if (Interrupts.delivering) {
             return;
         }
-        delivering = true;
+        Interrupts.delivering = true;
     }
     // A handler may end the run by unwinding (scripted hosts); the next sender delivers then.
     struct Release {
         bool done = false;
         ~Release() {
             if (!done) {
-                std::lock_guard guard(lock);
-                delivering = false;
+                std::lock_guard guard(Interrupts.lock);
+                Interrupts.delivering = false;
             }
         }
     } release;
     for (;;) {
         InterruptHandler handler = nullptr;
         {
-            std::lock_guard guard(lock);
-            if (irq1InService || !interruptFlag || keyboardBuffer.empty()) {
+            std::lock_guard guard(Interrupts.lock);
+            if (Interrupts.irq1InService || !Interrupts.interruptFlag ||
+                Interrupts.keyboardBuffer.empty()) {
                 // Given up under the same lock that senders take: no byte is left stranded.
-                delivering = false;
+                Interrupts.delivering = false;
                 release.done = true;
                 return;
             }
-            keyboardData = keyboardBuffer.front();
-            keyboardBuffer.pop_front();
-            irq1InService = true;
-            handler = handlerAt(vectors[9]);
+            Interrupts.keyboardData = Interrupts.keyboardBuffer.front();
+            Interrupts.keyboardBuffer.pop_front();
+            Interrupts.irq1InService = true;
+            handler = handlerAt(Interrupts.vectors[9]);
         }
         handler();
         {
-            std::lock_guard guard(lock);
-            interruptFlag = true; // IRET restores the flags the interrupt pushed
-            ++taken;
+            std::lock_guard guard(Interrupts.lock);
+            Interrupts.interruptFlag = true; // IRET restores the flags the interrupt pushed
+            ++Interrupts.taken;
         }
-        interruptTaken.notify_all();
+        Interrupts.interruptTaken.notify_all();
     }
 }
 
 } // namespace
 
 void resetInterrupts() {
-    std::lock_guard guard(lock);
-    vectors.fill(FarPointer{0, 0});
-    vectors[9] = biosKeyboardHandler;
-    codeTable.fill(nullptr);
-    keyboardBuffer.clear();
-    keyboardData = 0;
-    irq1InService = false;
-    delivering = false;
-    interruptFlag = true;
-    taken = 0;
+    std::lock_guard guard(Interrupts.lock);
+    Interrupts.vectors.fill(FarPointer{0, 0});
+    Interrupts.vectors[9] = biosKeyboardHandler;
+    Interrupts.codeTable.fill(nullptr);
+    Interrupts.keyboardBuffer.clear();
+    Interrupts.keyboardData = 0;
+    Interrupts.irq1InService = false;
+    Interrupts.delivering = false;
+    Interrupts.interruptFlag = true;
+    Interrupts.taken = 0;
 }
 
 FarPointer codeAddress(InterruptHandler handler) {
-    std::lock_guard guard(lock);
+    std::lock_guard guard(Interrupts.lock);
     std::size_t slot = 0;
-    while (slot < codeEntries && codeTable[slot] != nullptr && codeTable[slot] != handler) {
+    while (slot < codeEntries && Interrupts.codeTable[slot] != nullptr &&
+           Interrupts.codeTable[slot] != handler) {
         ++slot;
     }
     if (slot == codeEntries) {
         return FarPointer{0, 0};
     }
-    codeTable[slot] = handler;
+    Interrupts.codeTable[slot] = handler;
     return FarPointer{programCodeBase + static_cast<std::uint32_t>(slot) * 0x100,
                       programCodeSelector};
 }
 
 FarPointer readVector(std::uint8_t number) {
-    std::lock_guard guard(lock);
-    return vectors[number];
+    std::lock_guard guard(Interrupts.lock);
+    return Interrupts.vectors[number];
 }
 
 void writeVector(std::uint8_t number, FarPointer address) {
-    std::lock_guard guard(lock);
-    vectors[number] = address;
+    std::lock_guard guard(Interrupts.lock);
+    Interrupts.vectors[number] = address;
 }
 
 void keyboardSend(std::uint8_t scanByte) {
     {
-        std::lock_guard guard(lock);
-        if (keyboardBuffer.size() < keyboardBufferLimit) {
-            keyboardBuffer.push_back(scanByte);
+        std::lock_guard guard(Interrupts.lock);
+        if (Interrupts.keyboardBuffer.size() < keyboardBufferLimit) {
+            Interrupts.keyboardBuffer.push_back(scanByte);
         }
     }
     deliverPending();
 }
 
 int keyboardBytesWaiting() {
-    std::lock_guard guard(lock);
-    return static_cast<int>(keyboardBuffer.size());
+    std::lock_guard guard(Interrupts.lock);
+    return static_cast<int>(Interrupts.keyboardBuffer.size());
 }
 
 std::uint8_t keyboardDataRead() {
-    std::lock_guard guard(lock);
-    return keyboardData;
+    std::lock_guard guard(Interrupts.lock);
+    return Interrupts.keyboardData;
 }
 
 void disableInterrupts() {
-    std::lock_guard guard(lock);
-    interruptFlag = false;
+    std::lock_guard guard(Interrupts.lock);
+    Interrupts.interruptFlag = false;
 }
 
 void enableInterrupts() {
-    std::lock_guard guard(lock);
-    interruptFlag = true;
+    std::lock_guard guard(Interrupts.lock);
+    Interrupts.interruptFlag = true;
 }
 
 void endOfInterrupt() {
-    std::lock_guard guard(lock);
-    irq1InService = false;
+    std::lock_guard guard(Interrupts.lock);
+    Interrupts.irq1InService = false;
 }
 
 std::uint32_t interruptsTaken() {
     if (frontEnd().cpuEvent != nullptr) {
         frontEnd().cpuEvent(CpuEvent::poll, 0);
     }
-    std::lock_guard guard(lock);
-    return taken;
+    std::lock_guard guard(Interrupts.lock);
+    return Interrupts.taken;
 }
 
 void haltUntilInterrupt(std::uint32_t seen) {
     if (frontEnd().cpuEvent != nullptr) {
         for (;;) {
             {
-                std::lock_guard guard(lock);
-                if (taken != seen) {
+                std::lock_guard guard(Interrupts.lock);
+                if (Interrupts.taken != seen) {
                     return;
                 }
             }
             frontEnd().cpuEvent(CpuEvent::halt, 0);
         }
     }
-    std::unique_lock guard(lock);
-    interruptTaken.wait(guard, [seen] { return taken != seen; });
+    std::unique_lock guard(Interrupts.lock);
+    Interrupts.interruptTaken.wait(guard, [seen] { return Interrupts.taken != seen; });
 }
 
 } // namespace pc

@@ -1,4 +1,4 @@
-// interrupts.h -- interrupt vectors, the 8259's IRQ 1 line and the processor's interrupt flag
+// interrupts.h -- interrupt vectors, the keyboard controller, the 8259's IRQ 1 and the HLT wait
 //
 // Code addresses: the program's handlers are plain functions; the PC gives each one a far address
 // in its code segment (codeAddress) so that vectors hold far pointers as DOS's do. The vector of
@@ -12,15 +12,9 @@
 #pragma once
 #include <cstdint>
 
+#include "pc/cpu.h"
+
 namespace pc {
-
-using InterruptHandler = void (*)();
-
-struct FarPointer {
-    std::uint32_t offset;
-    std::uint16_t selector;
-    friend bool operator==(const FarPointer &, const FarPointer &) = default;
-};
 
 inline constexpr FarPointer biosKeyboardHandler{0xE987, 0xF000};
 
@@ -36,13 +30,16 @@ void keyboardSend(std::uint8_t scanByte);
 // Host side: bytes sent but not yet delivered (the PIC waits for an end of interrupt).
 int keyboardBytesWaiting();
 
-// CLI and STI of the processor running the handler. While the flag is clear no further IRQ is
-// taken; the PIC's in-service bit already keeps IRQ 1 from nesting until the end of interrupt.
-void disableInterrupts();
-void enableInterrupts();
+// The interrupt flag of cpu.h (CLI, STI) is kept here, under the PIC's lock.
 
 // Called by the PIC on a non-specific end of interrupt (port 0x20).
 void endOfInterrupt();
+
+// Keyboard controller data port 0x60: the byte of the IRQ now being served.
+std::uint8_t keyboardDataRead();
+
+// Power-on: the vectors as the BIOS leaves them, no byte waiting, IRQ 1 free, the flag set.
+void resetInterrupts();
 
 // How many hardware interrupts have been taken since power-on. The main loop reads it once per
 // pass, and waits on it (as a HLT would) when nothing is left to do.

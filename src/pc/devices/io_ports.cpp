@@ -3,7 +3,6 @@
 
 #include <mutex>
 
-#include "pc/devices.h"
 #include "pc/devices/interrupts.h"
 #include "pc/devices/timer.h"
 #include "pc/devices/vga_dac.h"

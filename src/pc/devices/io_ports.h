@@ -1,12 +1,12 @@
 // io_ports.h -- the emulated PC's I/O port space
 //
-// The port map (each device keeps its own state and lock, see its file):
-//   0x20        8259 PIC command: 0x20 = non-specific end of interrupt   (pic.cpp)
+// The port map (each device keeps its own state record and lock, see its file in pc/devices):
+//   0x20        8259 PIC command: 0x20 = non-specific end of interrupt   (interrupts.cpp)
 //   0x40-0x43   8253/8254 timer: 0x42 channel 2 data, 0x43 control word  (timer.cpp)
 //   0x60        keyboard controller data: the scan byte of the current IRQ 1
-//               (keyboard_controller.cpp)
+//               (interrupts.cpp: the controller's buffer shares the PIC's lock)
 //   0x61        system control port B: bit 0 timer 2 gate, bit 1 speaker data (timer.cpp)
-//   0x3C8/0x3C9 VGA DAC write index / data (vga_dac.cpp)
+//   0x3C7-0x3C9 VGA DAC read index / write index / data (vga_dac.cpp)
 // Unmapped ports read 0xFF and ignore writes, as on an open bus.
 // Called by the machine services and the display output; safe from any thread.
 #pragma once

@@ -7,16 +7,23 @@
 
 #include <mutex>
 
-#include "pc/devices.h"
 #include "pc/front_end.h"
 
 namespace pc {
 namespace {
 
-std::mutex lock;
-SpeakerState state{};
-bool expectHighByte = false;
-std::uint8_t lowByte = 0;
+constexpr std::uint16_t channel2DataPort = 0x42;
+constexpr std::uint16_t controlPort = 0x43;
+constexpr std::uint16_t portBPort = 0x61;
+
+struct TimerRecord {
+    std::mutex lock;
+    SpeakerState speaker{};
+    bool expectHighByte = false; // the next byte to 0x42 is the divisor's high byte
+    std::uint8_t lowByte = 0;
+};
+
+TimerRecord Timer;
 
 void notifyHost() {
     if (frontEnd().speakerChanged != nullptr) {
@@ -27,51 +34,51 @@ void notifyHost() {
 } // namespace
 
 void resetTimer() {
-    std::lock_guard guard(lock);
-    state = SpeakerState{};
-    expectHighByte = false;
-    lowByte = 0;
+    std::lock_guard guard(Timer.lock);
+    Timer.speaker = SpeakerState{};
+    Timer.expectHighByte = false;
+    Timer.lowByte = 0;
 }
 
 SpeakerState speakerState() {
-    std::lock_guard guard(lock);
-    return state;
+    std::lock_guard guard(Timer.lock);
+    return Timer.speaker;
 }
 
 void timerWrite(std::uint16_t port, std::uint8_t value) {
     {
-        std::lock_guard guard(lock);
+        std::lock_guard guard(Timer.lock);
         switch (port) {
-        case 0x43:
+        case controlPort:
             // bits 7-6 channel, 5-4 access (3 = low then high byte), 3-1 mode, 0 BCD.
             if ((value >> 6) == 2) {
-                expectHighByte = false;
-                ++state.restarts;
+                Timer.expectHighByte = false;
+                ++Timer.speaker.restarts;
             }
             break;
-        case 0x42:
-            if (!expectHighByte) {
-                lowByte = value;
-                expectHighByte = true;
+        case channel2DataPort:
+            if (!Timer.expectHighByte) {
+                Timer.lowByte = value;
+                Timer.expectHighByte = true;
             } else {
-                state.divisor = static_cast<std::uint16_t>(lowByte | (value << 8));
-                expectHighByte = false;
+                Timer.speaker.divisor = static_cast<std::uint16_t>(Timer.lowByte | (value << 8));
+                Timer.expectHighByte = false;
             }
             break;
-        case 0x61:
-            state.portB = value;
+        case portBPort:
+            Timer.speaker.portB = value;
             break;
         default:
             return;
         }
-        ++state.changes;
+        ++Timer.speaker.changes;
     }
     notifyHost();
 }
 
 std::uint8_t timerRead(std::uint16_t port) {
-    std::lock_guard guard(lock);
-    return port == 0x61 ? state.portB : 0xFF;
+    std::lock_guard guard(Timer.lock);
+    return port == portBPort ? Timer.speaker.portB : 0xFF;
 }
 
 } // namespace pc

@@ -20,6 +20,9 @@ struct SpeakerState {
 
 SpeakerState speakerState();
 
+// Power-on: gate bits clear, no divisor.
+void resetTimer();
+
 // Port handlers, called from the port space.
 void timerWrite(std::uint16_t port, std::uint8_t value);
 std::uint8_t timerRead(std::uint16_t port);

@@ -3,19 +3,26 @@
 
 #include <mutex>
 
-#include "pc/devices.h"
 #include "pc/front_end.h"
 
 namespace pc {
 namespace {
 
-std::mutex lock;
-DacRegisters registers{};
-std::uint8_t writeIndex = 0;
-std::uint8_t writeComponent = 0;
-std::uint8_t readIndex = 0;
-std::uint8_t readComponent = 0;
-std::uint8_t levelMask = 0x3F;
+constexpr std::uint16_t readIndexPort = 0x3C7;
+constexpr std::uint16_t writeIndexPort = 0x3C8;
+constexpr std::uint16_t dataPort = 0x3C9;
+
+struct DacRecord {
+    std::mutex lock;
+    DacRegisters registers{};
+    std::uint8_t writeIndex = 0;
+    std::uint8_t writeComponent = 0; // 0 red, 1 green, 2 blue
+    std::uint8_t readIndex = 0;
+    std::uint8_t readComponent = 0;
+    std::uint8_t levelMask = 0x3F; // 6-bit width; 0xFF once widened to 8
+};
+
+DacRecord Dac;
 
 void notifyHost() {
     if (frontEnd().displayChanged != nullptr) {
@@ -26,28 +33,28 @@ void notifyHost() {
 } // namespace
 
 void resetDac() {
-    std::lock_guard guard(lock);
-    registers = DacRegisters{};
-    writeIndex = writeComponent = readIndex = readComponent = 0;
-    levelMask = 0x3F;
+    std::lock_guard guard(Dac.lock);
+    Dac.registers = DacRegisters{};
+    Dac.writeIndex = Dac.writeComponent = Dac.readIndex = Dac.readComponent = 0;
+    Dac.levelMask = 0x3F;
 }
 
 void dacWrite(std::uint16_t port, std::uint8_t value) {
-    std::unique_lock guard(lock);
+    std::unique_lock guard(Dac.lock);
     switch (port) {
-    case 0x3C7:
-        readIndex = value;
-        readComponent = 0;
+    case readIndexPort:
+        Dac.readIndex = value;
+        Dac.readComponent = 0;
         break;
-    case 0x3C8:
-        writeIndex = value;
-        writeComponent = 0;
+    case writeIndexPort:
+        Dac.writeIndex = value;
+        Dac.writeComponent = 0;
         break;
-    case 0x3C9:
-        registers[writeIndex][writeComponent] = value & levelMask;
-        if (++writeComponent == 3) {
-            writeComponent = 0;
-            ++writeIndex; // wraps from 255 to 0 in its byte
+    case dataPort:
+        Dac.registers[Dac.writeIndex][Dac.writeComponent] = value & Dac.levelMask;
+        if (++Dac.writeComponent == 3) {
+            Dac.writeComponent = 0;
+            ++Dac.writeIndex; // wraps from 255 to 0 in its byte
         }
         guard.unlock();
         notifyHost();
@@ -58,15 +65,15 @@ void dacWrite(std::uint16_t port, std::uint8_t value) {
 }
 
 std::uint8_t dacRead(std::uint16_t port) {
-    std::lock_guard guard(lock);
+    std::lock_guard guard(Dac.lock);
     switch (port) {
-    case 0x3C8:
-        return writeIndex;
-    case 0x3C9: {
-        const std::uint8_t level = registers[readIndex][readComponent];
-        if (++readComponent == 3) {
-            readComponent = 0;
-            ++readIndex;
+    case writeIndexPort:
+        return Dac.writeIndex;
+    case dataPort: {
+        const std::uint8_t level = Dac.registers[Dac.readIndex][Dac.readComponent];
+        if (++Dac.readComponent == 3) {
+            Dac.readComponent = 0;
+            ++Dac.readIndex;
         }
         return level;
     }
@@ -76,16 +83,16 @@ std::uint8_t dacRead(std::uint16_t port) {
 }
 
 DacRegisters dacSnapshot() {
-    std::lock_guard guard(lock);
-    return registers;
+    std::lock_guard guard(Dac.lock);
+    return Dac.registers;
 }
 
 void dacLoad(const DacRegisters &table) {
     {
-        std::lock_guard guard(lock);
+        std::lock_guard guard(Dac.lock);
         for (int i = 0; i < 256; ++i) {
             for (int c = 0; c < 3; ++c) {
-                registers[i][c] = table[i][c] & levelMask;
+                Dac.registers[i][c] = table[i][c] & Dac.levelMask;
             }
         }
     }
@@ -94,20 +101,20 @@ void dacLoad(const DacRegisters &table) {
 
 void dacSetWidth(std::uint8_t bits) {
     {
-        std::lock_guard guard(lock);
+        std::lock_guard guard(Dac.lock);
         const std::uint8_t mask = bits == 8 ? 0xFF : 0x3F;
-        if (mask == levelMask) {
+        if (mask == Dac.levelMask) {
             return;
         }
         // Switching widths leaves the stored levels as they are, as the hardware does.
-        levelMask = mask;
+        Dac.levelMask = mask;
     }
     notifyHost();
 }
 
 std::uint8_t dacWidth() {
-    std::lock_guard guard(lock);
-    return levelMask == 0xFF ? 8 : 6;
+    std::lock_guard guard(Dac.lock);
+    return Dac.levelMask == 0xFF ? 8 : 6;
 }
 
 } // namespace pc

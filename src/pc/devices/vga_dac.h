@@ -13,6 +13,9 @@ namespace pc {
 
 using DacRegisters = std::array<std::array<std::uint8_t, 3>, 256>;
 
+// Power-on: every register black, both indexes 0, 6-bit width.
+void resetDac();
+
 void dacWrite(std::uint16_t port, std::uint8_t value);
 std::uint8_t dacRead(std::uint16_t port);
 
