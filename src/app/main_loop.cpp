@@ -41,8 +41,7 @@ void runMainLoop() {
         if (occupancy != 0) {
             if (input::KeyState.slotA == input::keyF10 && occupancy == 1) {
                 params::writeTarga(synth::ImageBuffer, params::PaletteTable.levels8);
-                ++params::OutputName.saveCounter;
-                params::advanceOutputName();
+                params::nextOutputName();
                 machine::delayMs(saveTimeMs);
             }
             input::applyNavigationKeys();

@@ -59,6 +59,11 @@ void advanceOutputName() {
     OutputName.text[OutputName.suffixPos + 1] = digits[OutputName.saveCounter & 0x0F];
 }
 
+void nextOutputName() {
+    ++OutputName.saveCounter;
+    advanceOutputName();
+}
+
 void resetOutputName() {
     OutputName = {};
 }

@@ -1,8 +1,8 @@
 // output_name.h -- the name of the next image file and its save counter
 //
 // Owns OutputName. setOutputName builds it once at start-up from the command-line argument
-// (called by the driver after loadPalette); after every save the driver adds one to saveCounter
-// and calls advanceOutputName. writeTarga reads text. Main thread only.
+// (called by the driver after loadPalette); after every save the main loop calls nextOutputName.
+// writeTarga reads text. Main thread only.
 //
 // Naming: the two characters before the first dot of the file-name part (after the last '/')
 // become the counter's two upper-case hexadecimal digits: STONE.TGA gives STO00.TGA, STO01.TGA...
@@ -32,6 +32,9 @@ void resetOutputName();
 inline constexpr int refusedNameStatus = 1;
 
 void setOutputName(const char *argument);
+// Writes saveCounter's two digits into text.
 void advanceOutputName();
+// The name of the save after this one: saveCounter one up (255 wraps to 0), its digits written.
+void nextOutputName();
 
 } // namespace params

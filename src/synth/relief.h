@@ -1,7 +1,7 @@
 // relief.h -- the lattice relief that the full render adds to each pixel's shade
 //
 // Reads the NoiseLattice. Called per pixel by the literal full render; the fast kernel
-// (relief_kernel.h) computes the same value for many pixels at once.
+// (sample_kernels.h) computes the same value for many pixels at once.
 #pragma once
 
 namespace synth {

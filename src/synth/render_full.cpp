@@ -6,8 +6,8 @@
 #include <array>
 #include <cstring>
 
-#include "machine/machine.h"
 #include "synth/image_buffer.h"
+#include "synth/progress_tone.h"
 #include "synth/render_pool.h"
 #include "synth/render_rows.h"
 #include "synth/renderers.h"
@@ -39,9 +39,7 @@ void sendRows(std::uint8_t *image, bool withTones) {
     JobGuard guard;
     for (int r = 0; r < imageHeight; ++r) {
         if (withTones && r % toneEvery == toneEvery - 1) {
-            machine::toneOn(200);
-            machine::delayMs(10);
-            machine::toneOff();
+            soundProgressTone();
         }
         waitForRow(r);
         const std::size_t at = static_cast<std::size_t>(r) * imageWidth;

@@ -1,8 +1,8 @@
 // render_preview.cpp -- the preview: one sample per 8x8 cell, cell rows on the pool, one tone
 #include <cstring>
 
-#include "machine/machine.h"
 #include "synth/image_buffer.h"
+#include "synth/progress_tone.h"
 #include "synth/render_pool.h"
 #include "synth/render_rows.h"
 #include "synth/renderers.h"
@@ -38,9 +38,7 @@ void computeCells(std::uint8_t *image) {
 
 void renderPreview() {
     computeCells(ImageBuffer.data());
-    machine::toneOn(200);
-    machine::delayMs(10);
-    machine::toneOff();
+    soundProgressTone();
 }
 
 void computePreview(std::uint8_t *image) {

@@ -1,6 +1,6 @@
 // sample_kernels.h -- dot weights and lattice relief for a block of samples at once
 //
-// Called by the fast row renderers (render_full.cpp, render_preview.cpp) from any pool thread;
+// Called by the fast row renderers (render_rows.cpp) from any pool thread;
 // reads SceneParams, DotTable and NoiseLattice only. The results equal, bit for bit, dotWeight and
 // reliefMagnitude (view_plane.h, relief.h) at each sample: the kernels skip only work that cannot
 // change a result, and reorder only between samples, never within one sample's sums.

@@ -45,8 +45,7 @@ TEST(OutputName, EachSaveWritesTheCounterInUpperCaseHex) {
     params::setOutputName("STONE.TGA");
     std::vector<std::string> names{OutputName.text};
     for (int save = 1; save <= 257; ++save) {
-        ++OutputName.saveCounter; // as the driver does after every save
-        params::advanceOutputName();
+        params::nextOutputName(); // as the main loop does after every save
         names.emplace_back(OutputName.text);
     }
     EXPECT_EQ(names[1], "STO01.TGA");

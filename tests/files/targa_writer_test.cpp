@@ -102,8 +102,7 @@ TEST(TargaFile, SavesIntoFoldersUnderLongNames) {
     mkdir("renders/granite.v2", 0755);
     params::setOutputName("renders/granite.v2/TEXTURE_GRANITE.TGA");
     params::writeTarga(synth::ImageBuffer, params::PaletteTable.levels8);
-    ++params::OutputName.saveCounter;
-    params::advanceOutputName();
+    params::nextOutputName();
     params::writeTarga(synth::ImageBuffer, params::PaletteTable.levels8);
     EXPECT_EQ(filestest::folderListing("renders/granite.v2"),
               (std::vector<std::string>{"TEXTURE_GRANI00.TGA", "TEXTURE_GRANI01.TGA"}));

@@ -66,7 +66,7 @@ void onVideoModeSet(std::uint16_t mode) {
 
 void onSpeakerChanged() {
     const pc::SpeakerState speaker = pc::speakerState();
-    const bool nowSounding = (speaker.portB & 0x03) == 0x03;
+    const bool nowSounding = pc::speakerSounding(speaker);
     std::lock_guard guard(lock);
     if (nowSounding && !sounding) {
         run->tones.push_back(Tone{speaker.divisor, run->virtualMs, 0});

@@ -23,36 +23,41 @@
 #include "host/sdl/screen.h"
 #include "host/sdl/speaker.h"
 #include "pc/bios/dos.h"
+#include "pc/bios/video_bios.h"
 #include "pc/devices/interrupts.h"
 #include "pc/front_end.h"
 
 namespace host::sdl {
 namespace {
 
-constexpr std::uint16_t modeNumberBits = 0x3FFF;
-constexpr std::uint16_t graphicsMode = 0x101;
 constexpr std::uint8_t escapeMake = 0x01;
 
-std::mutex lock;
-std::condition_variable mailboxChanged;
-std::uint32_t modeRequests = 0;
-std::uint32_t modeRequestsDone = 0;
-std::uint16_t requestedMode = 0;
-bool endRequested = false;
-int endStatus = 0;
-bool programReturned = false;
-int programStatus = 0;
-bool wakeBySdlEvent = false; // the window is open: the host waits in SDL_WaitEvent
-Uint32 wakeEvent = 0;
-std::thread::id hostThread;
-std::atomic<bool> redrawPending{false};
+// What the system thread and the host thread pass each other. Every field but redrawPending,
+// wakeEvent and hostThread is guarded by lock; those two are set by the host thread alone.
+struct MailboxRecord {
+    std::mutex lock;
+    std::condition_variable mailboxChanged;
+    std::uint32_t modeRequests = 0;
+    std::uint32_t modeRequestsDone = 0;
+    std::uint16_t requestedMode = 0;
+    bool endRequested = false;
+    int endStatus = 0;
+    bool programReturned = false;
+    int programStatus = 0;
+    bool wakeBySdlEvent = false; // the window is open: the host waits in SDL_WaitEvent
+    Uint32 wakeEvent = 0;
+    std::thread::id hostThread;
+    std::atomic<bool> redrawPending{false};
+};
 
-// Every field touched here is guarded by lock, held by the caller.
+MailboxRecord Mailbox;
+
+// Every field touched here is guarded by Mailbox.lock, held by the caller.
 void wakeHost() {
-    mailboxChanged.notify_all();
-    if (wakeBySdlEvent) {
+    Mailbox.mailboxChanged.notify_all();
+    if (Mailbox.wakeBySdlEvent) {
         SDL_Event event{};
-        event.type = wakeEvent;
+        event.type = Mailbox.wakeEvent;
         SDL_PushEvent(&event);
     }
 }
@@ -66,10 +71,10 @@ void wakeHost() {
 }
 
 void setMode(std::uint16_t mode) {
-    if ((mode & modeNumberBits) != graphicsMode) {
+    if ((mode & pc::modeNumberBits) != pc::graphicsMode640x480) {
         {
-            std::lock_guard guard(lock);
-            wakeBySdlEvent = false;
+            std::lock_guard guard(Mailbox.lock);
+            Mailbox.wakeBySdlEvent = false;
         }
         closeScreen();
         return;
@@ -86,44 +91,44 @@ void setMode(std::uint16_t mode) {
             // DOS's end of program: files flushed, then terminate, which ends the process here.
             pc::endProgram(1);
         }
-        if (wakeEvent == 0) {
-            wakeEvent = SDL_RegisterEvents(1);
+        if (Mailbox.wakeEvent == 0) {
+            Mailbox.wakeEvent = SDL_RegisterEvents(1);
         }
-        std::lock_guard guard(lock);
-        wakeBySdlEvent = true;
+        std::lock_guard guard(Mailbox.lock);
+        Mailbox.wakeBySdlEvent = true;
     }
-    redrawPending = false;
+    Mailbox.redrawPending = false;
     showFrame(true);
 }
 
 void onVideoModeSet(std::uint16_t mode) {
     // The emergency exit sets the mode from inside the keyboard handler, on this very thread.
-    if (std::this_thread::get_id() == hostThread) {
+    if (std::this_thread::get_id() == Mailbox.hostThread) {
         setMode(mode);
         return;
     }
-    std::unique_lock guard(lock);
-    requestedMode = mode;
-    const std::uint32_t ticket = ++modeRequests;
+    std::unique_lock guard(Mailbox.lock);
+    Mailbox.requestedMode = mode;
+    const std::uint32_t ticket = ++Mailbox.modeRequests;
     wakeHost();
-    mailboxChanged.wait(guard, [ticket] { return modeRequestsDone >= ticket; });
+    Mailbox.mailboxChanged.wait(guard, [ticket] { return Mailbox.modeRequestsDone >= ticket; });
 }
 
 void onTerminate(int status) {
-    if (std::this_thread::get_id() == hostThread) {
+    if (std::this_thread::get_id() == Mailbox.hostThread) {
         endProcess(status);
     }
-    std::unique_lock guard(lock);
-    endRequested = true;
-    endStatus = status;
+    std::unique_lock guard(Mailbox.lock);
+    Mailbox.endRequested = true;
+    Mailbox.endStatus = status;
     wakeHost();
     // The host ends the process; this thread goes no further.
-    mailboxChanged.wait(guard, [] { return false; });
+    Mailbox.mailboxChanged.wait(guard, [] { return false; });
 }
 
 void onDisplayChanged() {
-    if (!redrawPending.exchange(true)) {
-        std::lock_guard guard(lock);
+    if (!Mailbox.redrawPending.exchange(true)) {
+        std::lock_guard guard(Mailbox.lock);
         wakeHost();
     }
 }
@@ -197,30 +202,31 @@ void handleEvent(const SDL_Event &event, bool &repaint) {
 
 // Answers the mailbox; returns true when the program has returned (the run is over).
 bool serveMailbox(int &status) {
-    std::unique_lock guard(lock);
-    if (endRequested) {
-        const int exitStatus = endStatus;
+    std::unique_lock guard(Mailbox.lock);
+    if (Mailbox.endRequested) {
+        const int exitStatus = Mailbox.endStatus;
         guard.unlock();
         endProcess(exitStatus);
     }
-    while (modeRequestsDone != modeRequests) {
-        const std::uint16_t mode = requestedMode;
-        const std::uint32_t ticket = modeRequests;
+    while (Mailbox.modeRequestsDone != Mailbox.modeRequests) {
+        const std::uint16_t mode = Mailbox.requestedMode;
+        const std::uint32_t ticket = Mailbox.modeRequests;
         guard.unlock();
         setMode(mode);
         guard.lock();
-        modeRequestsDone = ticket;
-        mailboxChanged.notify_all();
+        Mailbox.modeRequestsDone = ticket;
+        Mailbox.mailboxChanged.notify_all();
     }
-    if (programReturned) {
-        status = programStatus;
+    if (Mailbox.programReturned) {
+        status = Mailbox.programStatus;
         return true;
     }
     return false;
 }
 
 bool mailboxFull() {
-    return endRequested || modeRequestsDone != modeRequests || programReturned;
+    return Mailbox.endRequested || Mailbox.modeRequestsDone != Mailbox.modeRequests ||
+           Mailbox.programReturned;
 }
 
 } // namespace
@@ -230,13 +236,13 @@ int run(int argc, char **argv) {
 }
 
 int run(int argc, char **argv, Program program) {
-    hostThread = std::this_thread::get_id();
+    Mailbox.hostThread = std::this_thread::get_id();
     {
-        std::lock_guard guard(lock);
-        modeRequests = modeRequestsDone = 0;
-        endRequested = programReturned = wakeBySdlEvent = false;
+        std::lock_guard guard(Mailbox.lock);
+        Mailbox.modeRequests = Mailbox.modeRequestsDone = 0;
+        Mailbox.endRequested = Mailbox.programReturned = Mailbox.wakeBySdlEvent = false;
     }
-    redrawPending = false;
+    Mailbox.redrawPending = false;
     forgetKeys();
     keptKey = SDL_SCANCODE_UNKNOWN;
     // Interrupt and termination signals end the process as they would any other program; the
@@ -253,9 +259,9 @@ int run(int argc, char **argv, Program program) {
     std::thread system([argc, argv, program] {
         const int status = program(argc, argv);
         std::fflush(nullptr);
-        std::lock_guard guard(lock);
-        programReturned = true;
-        programStatus = status;
+        std::lock_guard guard(Mailbox.lock);
+        Mailbox.programReturned = true;
+        Mailbox.programStatus = status;
         wakeHost();
     });
 
@@ -265,8 +271,8 @@ int run(int argc, char **argv, Program program) {
             break;
         }
         if (!screenOpen()) {
-            std::unique_lock guard(lock);
-            mailboxChanged.wait(guard, mailboxFull);
+            std::unique_lock guard(Mailbox.lock);
+            Mailbox.mailboxChanged.wait(guard, mailboxFull);
             continue;
         }
         bool repaint = false;
@@ -277,7 +283,7 @@ int run(int argc, char **argv, Program program) {
                 handleEvent(event, repaint);
             }
         }
-        if (redrawPending.exchange(false)) {
+        if (Mailbox.redrawPending.exchange(false)) {
             showFrame(true);
         } else if (repaint) {
             showFrame(false);

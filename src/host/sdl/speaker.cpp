@@ -196,7 +196,7 @@ void speakerChanged() {
     if (device == 0 || arrived.size() >= queueLimit) {
         return;
     }
-    arrived.push_back(PortEvent{now, (speaker.portB & 0x03) == 0x03,
+    arrived.push_back(PortEvent{now, pc::speakerSounding(speaker),
                                 speaker.divisor == 0 ? 65536u : speaker.divisor, speaker.restarts});
 }
 

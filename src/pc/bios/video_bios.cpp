@@ -14,7 +14,6 @@ constexpr std::uint16_t vbeSuccess = 0x004F;
 constexpr std::uint16_t vbeFailed = 0x014F;
 constexpr std::uint16_t keepMemoryBit = 0x8000;
 constexpr std::uint16_t linearBufferBit = 0x4000;
-constexpr std::uint16_t modeNumberBits = 0x3FFF;
 
 std::mutex lock;
 VideoState state{textMode, 0, 0, 0};

@@ -22,6 +22,8 @@ namespace pc {
 
 inline constexpr std::uint16_t textMode = 0x0003;
 inline constexpr std::uint16_t graphicsMode640x480 = 0x101;
+// The mode number within BX of function 02h and 03h, without the flag bits 14 and 15.
+inline constexpr std::uint16_t modeNumberBits = 0x3FFF;
 
 void videoBiosCall(Registers &regs);
 

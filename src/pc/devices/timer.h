@@ -20,6 +20,11 @@ struct SpeakerState {
 
 SpeakerState speakerState();
 
+// The speaker sounds while both gate bits of port B are set.
+inline bool speakerSounding(const SpeakerState &state) {
+    return (state.portB & 0x03) == 0x03;
+}
+
 // Power-on: gate bits clear, no divisor.
 void resetTimer();
 
