@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# test.sh -- installs what is missing, builds, and runs the whole test suite:
+# test.sh -- installs what is missing, checks the formatting, builds, and runs the whole test suite:
 # the optimised build (unit, whole-program and end-to-end tests), then the same tests built with
 # AddressSanitizer and UndefinedBehaviorSanitizer.
 set -euo pipefail
@@ -8,6 +8,10 @@ cd "$top"
 
 tools/install-deps.sh
 jobs="$(nproc)"
+
+# The committed .clang-format stays applied to every source file.
+find src tests bench fuzz \( -name '*.cpp' -o -name '*.h' -o -name '*.c' \) -print0 |
+  xargs -0 clang-format --dry-run -Werror
 
 cmake --preset release >/dev/null
 cmake --build --preset release -j "$jobs"

@@ -3,7 +3,7 @@
 set -euo pipefail
 
 packages=(
-  cmake ninja-build g++ clang pkg-config
+  cmake ninja-build g++ clang clang-format pkg-config
   libsdl2-dev libgtest-dev libgmock-dev libbenchmark-dev libstb-dev
   libx11-dev xvfb xauth xdotool imagemagick x11-apps faketime python3
 )

@@ -10,7 +10,7 @@
 //   toneOn, toneOff          channel 2 of the timer and port 0x61    (renders, emergency exit)
 //   delayMs                  a wait on DOS's clock                   (renders)
 //   exit, atProgramEnd       DOS function 4Ch, after one clean-up    (driver, emergency exit)
-//   interruptsTaken, waitForInterrupt  the idle loop's HLT           (driver)
+//   interruptsTaken, waitForInterrupt  the idle loop's HLT           (main loop)
 // What the system gives the PC: the keyboard interrupt handler (input/keyboard_decoder.h).
 #pragma once
 #include <cstdint>
