@@ -3,6 +3,7 @@
 
 #include <cstdio>
 
+#include "app/help_text.h"
 #include "app/main_loop.h"
 #include "input/key_state.h"
 #include "input/keyboard_vector.h"
@@ -58,6 +59,9 @@ int main(int argc, char **argv) {
     }
     if (argc != 2) {
         std::printf("Error in parameter! \n");
+        machine::exit(0);
+    }
+    if (printRequestedInformation(argv[1])) {
         machine::exit(0);
     }
     startUp(argv[1]);

@@ -42,6 +42,49 @@ TEST(CommandLine, TwoOrMoreArgumentsAreRefused) {
     }
 }
 
+TEST(CommandLine, HelpAndVersionAnswerAloneAndTouchNothing) {
+    const std::string usage = std::string(banner) + "\nUsage: quelbor [outfile.TGA] \n";
+    for (const char *option : {"--help", "-h", "--version"}) {
+        TempDir dir;
+        testsupport::writeScene();
+        const auto run = runProgram({option}, {});
+        if (std::string(option) == "--version") {
+            EXPECT_EQ(run.output, "quelbor 1.00\n");
+        } else {
+            // The usage text first, as with no argument, then the keys and the files.
+            EXPECT_EQ(run.output.substr(0, usage.size()), usage) << option;
+            for (const char *item : {"\nKeys:\n", "  Esc  ", "\nFiles, in the current folder:\n",
+                                     "  STONE.CFG  ", "  STONE.ERR  ", "quelbor(1)"}) {
+                EXPECT_NE(run.output.find(item), std::string::npos) << option << ": " << item;
+            }
+        }
+        EXPECT_EQ(run.status, 0) << option;
+        EXPECT_TRUE(run.exited) << option;
+        EXPECT_TRUE(run.modesSet.empty()) << option;
+        EXPECT_FALSE(std::filesystem::exists("STONE.ERR")) << option;
+    }
+}
+
+TEST(CommandLine, OtherArgumentsAreOutputNamesAsBefore) {
+    // Only the exact options answer; anything like them is an output name, refused for its
+    // missing dot once the scene has been read.
+    for (const char *name : {"--HELP", "-help", "--versions", "-v", "-H"}) {
+        TempDir dir;
+        testsupport::writeScene();
+        const auto run = runProgram({name}, {});
+        EXPECT_NE(run.output.find(std::string("Output name \"") + name + "\" refused: "),
+                  std::string::npos)
+            << run.output;
+        EXPECT_EQ(run.status, 1) << name;
+        EXPECT_TRUE(run.modesSet.empty()) << name;
+    }
+    // Beside another argument an option is just one of two arguments.
+    TempDir dir;
+    const auto run = runProgram({"--help", "STONE.TGA"}, {});
+    EXPECT_EQ(run.output, "Error in parameter! \n");
+    EXPECT_EQ(run.status, 0);
+}
+
 TEST(CommandLine, MissingConfigurationEndsWithStatusOneBeforeAnythingElse) {
     TempDir dir;
     const auto run = runProgram({"STONE.TGA"}, {});
