@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # test.sh -- installs what is missing, checks the formatting, builds, and runs the whole test suite:
-# the optimised build (unit, whole-program and end-to-end tests), then the same tests built with
-# AddressSanitizer and UndefinedBehaviorSanitizer.
+# the optimised build (unit, whole-program and end-to-end tests, then its Debian package), then
+# the same tests built with AddressSanitizer and UndefinedBehaviorSanitizer.
 set -euo pipefail
 top="$(cd "$(dirname "$0")" && pwd)"
 cd "$top"
@@ -16,6 +16,8 @@ find src tests bench fuzz \( -name '*.cpp' -o -name '*.h' -o -name '*.c' \) -pri
 cmake --preset release >/dev/null
 cmake --build --preset release -j "$jobs"
 ctest --preset release -j "$jobs"
+# The Debian package, unpacked into a scratch root (never installed) and checked from there.
+tests/package/check_package.sh build/release
 
 cmake --preset sanitize >/dev/null
 cmake --build --preset sanitize -j "$jobs"

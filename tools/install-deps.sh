@@ -6,6 +6,7 @@ packages=(
   cmake ninja-build g++ clang clang-format pkg-config
   libsdl2-dev libgtest-dev libgmock-dev libbenchmark-dev libstb-dev
   libx11-dev xvfb xauth xdotool imagemagick x11-apps faketime python3
+  dpkg-dev mandoc groff-base desktop-file-utils
 )
 
 missing=()

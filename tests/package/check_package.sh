@@ -1,0 +1,164 @@
+#!/usr/bin/env bash
+# check_package.sh -- builds the Debian package of a release build and checks it unpacked in a
+# scratch root (never installed on this machine): its fields and computed dependencies, that it
+# holds nothing outside /usr, the installed programs run from there, the manual pages lint clean,
+# the desktop entry validates, and quelbor-example opens an installed scene in a real window.
+#   tests/package/check_package.sh [BUILD_DIR]
+set -euo pipefail
+source_dir="$(cd "$(dirname "$0")/../.." && pwd)"
+build_dir="$(cd "${1:-$source_dir/build/release}" && pwd)"
+
+# The window test reuses the end-to-end tests' X server and window steps; the program it starts
+# is quelbor-example from the package.
+source "$source_dir/tests/e2e/lib.sh" "" "$source_dir"
+export -n QUELBOR
+root="$E2E_TMP/root"
+usr="$root/usr"
+
+# --- the package ---------------------------------------------------------------------------------
+rm -f "$build_dir"/quelbor_*.deb
+(cd "$build_dir" && cpack -G DEB >"$E2E_TMP/cpack.log" 2>&1) || {
+  cat "$E2E_TMP/cpack.log"
+  fail "cpack -G DEB failed"
+}
+debs=("$build_dir"/quelbor_*.deb)
+[ ${#debs[@]} -eq 1 ] && [ -f "${debs[0]}" ] || fail "expected one quelbor_*.deb, found: ${debs[*]}"
+deb="${debs[0]}"
+field() { dpkg-deb -f "$deb" "$1"; }
+[ "$(field Package)" = quelbor ] || fail "package name '$(field Package)'"
+[ "$(field Version)" = 1.0.0 ] || fail "version '$(field Version)'"
+[ -n "$(field Maintainer)" ] || fail "no maintainer"
+[ -n "$(field Description)" ] || fail "no description"
+depends="$(field Depends)"
+for lib in libc6 libstdc++6 libsdl2-2.0-0; do
+  [[ ", $depends," == *", $lib "* ]] || fail "Depends lacks $lib: $depends"
+done
+note "$(basename "$deb"), $(stat -c %s "$deb") bytes; Depends: $depends"
+
+# Every entry lies under ./usr/.
+outside="$(dpkg-deb -c "$deb" | awk '{print $6}' | grep -v -e '^\./usr/' -e '^\./$' || true)"
+[ -z "$outside" ] || fail "entries outside /usr: $outside"
+dpkg-deb -x "$deb" "$root"
+for file in bin/quelbor bin/quelbor-example share/man/man1/quelbor.1 share/doc/quelbor/README.md \
+  share/applications/quelbor.desktop share/quelbor/examples/granite/STONE.CFG; do
+  [ -f "$usr/$file" ] || fail "the package lacks /usr/$file"
+done
+note "nothing outside /usr; programs, manual, README, examples and desktop entry present"
+
+# --- the programs, run from the scratch root ---------------------------------------------------
+programs=("$usr"/bin/*)
+for program in "${programs[@]}"; do
+  [ -x "$program" ] || fail "$program is not executable"
+  if [ "$(head -c 4 "$program" | od -An -c | tr -d ' ')" = 177ELF ]; then
+    # A run path would tie the program to this build tree; the system's libraries must do.
+    readelf -d "$program" | grep -qE 'R(UN)?PATH' && fail "$program carries a run path"
+    [ -z "$(ldd "$program" | grep 'not found' || true)" ] || fail "$program: $(ldd "$program")"
+  fi
+  [ -f "$usr/share/man/man1/$(basename "$program").1" ] || fail "no manual page for $program"
+done
+if [ -f "$usr/bin/quelbor-render" ]; then
+  [[ ", $depends," == *", libpng16-16 "* ]] || fail "Depends lacks libpng16-16: $depends"
+fi
+
+work="$E2E_TMP/work"
+mkdir -p "$work"
+banner=$'quelbor 1.00 -- procedural stone textures \nArrows move the slice, Enter renders, F10 saves, Esc ends. '
+# No display is needed before the window would open.
+run_quiet() { (cd "$work" && env -u DISPLAY "$@" >"$E2E_TMP/out.txt" 2>"$E2E_TMP/err.txt"); }
+
+run_quiet "$usr/bin/quelbor" --version || fail "quelbor --version: status $?"
+[ "$(cat "$E2E_TMP/out.txt")" = "quelbor 1.00" ] || fail "quelbor --version: $(cat "$E2E_TMP/out.txt")"
+run_quiet "$usr/bin/quelbor" || fail "quelbor with no argument: status $?"
+[ "$(cat "$E2E_TMP/out.txt")" = "$banner"$'\n\nUsage: quelbor [outfile.TGA] ' ] ||
+  fail "quelbor with no argument: $(cat "$E2E_TMP/out.txt")"
+run_quiet "$usr/bin/quelbor" --help || fail "quelbor --help: status $?"
+[ "$(head -4 "$E2E_TMP/out.txt")" = "$banner"$'\n\nUsage: quelbor [outfile.TGA] ' ] ||
+  fail "quelbor --help: $(cat "$E2E_TMP/out.txt")"
+[ -z "$(ls -A "$work")" ] || fail "files written: $(ls -A "$work")"
+note "installed quelbor: --version, no argument and --help answer without a display, status 0"
+
+# The installed examples stay as they are: whatever runs on them writes elsewhere.
+examples="$usr/share/quelbor/examples"
+examples_before="$(cd "$examples" && find . -type f -exec md5sum {} + | sort)"
+
+if [ -f "$usr/bin/quelbor-render" ]; then
+  run_quiet "$usr/bin/quelbor-render" --config "$examples/granite/STONE.CFG" --stone 1234 \
+    "$work/granite.TGA" || fail "quelbor-render: status $?: $(cat "$E2E_TMP/out.txt" "$E2E_TMP/err.txt")"
+  [ "$(stat -c %s "$work/granite.TGA")" -eq 307986 ] || fail "quelbor-render: $(stat -c %s "$work/granite.TGA") bytes"
+  [ "$(head -c 18 "$work/granite.TGA" | od -An -tx1 | tr -d ' \n')" = 0001010000000118000000008002e0010820 ] ||
+    fail "quelbor-render: TGA header $(head -c 18 "$work/granite.TGA" | od -An -tx1)"
+  [ "$(identify -format '%w %h' "$work/granite.TGA")" = "640 480" ] || fail "quelbor-render: not a 640x480 image"
+  note "installed quelbor-render renders the installed granite example to a 640x480 TGA"
+fi
+
+# --- manual pages and desktop entry --------------------------------------------------------------
+for page in "$usr"/share/man/man1/*.1; do
+  lint="$(mandoc -T lint "$page" 2>&1)" || true
+  [ -z "$lint" ] || fail "mandoc -T lint $(basename "$page"): $lint"
+  [ -z "$(groff -ww -z -man "$page" 2>&1)" ] || fail "groff warns on $(basename "$page")"
+done
+note "manual pages lint clean: $(cd "$usr/share/man/man1" && echo *.1)"
+
+desktop="$usr/share/applications/quelbor.desktop"
+desktop-file-validate "$desktop" || fail "desktop-file-validate failed"
+icon="$(sed -n 's/^Icon=//p' "$desktop")"
+ls "$usr"/share/icons/hicolor/*/apps/"$icon.png" >/dev/null 2>&1 || fail "no icon '$icon' in the package"
+for command in $(sed -n 's/^Exec=\([^ ]*\).*/\1/p' "$desktop" | sort -u); do
+  [ -x "$usr/bin/$command" ] || fail "the desktop entry runs '$command', which the package lacks"
+done
+note "desktop entry valid; its icon and its commands are in the package"
+
+# --- quelbor-example -----------------------------------------------------------------------------
+example="$usr/bin/quelbor-example"
+set +e
+(cd "$work" && env -u DISPLAY "$example" basalt >"$E2E_TMP/out.txt" 2>&1)
+status=$?
+set -e
+[ $status -eq 2 ] || fail "quelbor-example basalt: status $status"
+grep -q 'granite jade marble sandstone' "$E2E_TMP/out.txt" || fail "quelbor-example basalt: $(cat "$E2E_TMP/out.txt")"
+
+# A folder that already holds a scene file is left alone, and no window opens.
+mkdir "$work/mine"
+printf 'my own scene\n' >"$work/mine/STONE.CFG"
+set +e
+(cd "$work" && env -u DISPLAY "$example" marble mine >"$E2E_TMP/out.txt" 2>&1)
+status=$?
+set -e
+[ $status -eq 1 ] || fail "quelbor-example over an existing STONE.CFG: status $status"
+[ "$(cat "$work/mine/STONE.CFG")" = "my own scene" ] && [ "$(ls "$work/mine")" = STONE.CFG ] ||
+  fail "quelbor-example changed a folder it refused: $(ls "$work/mine")"
+note "quelbor-example: an unknown scene and a taken folder are refused; nothing is changed"
+
+# In a window: a new folder per start, under the current folder or the user's data folder.
+e2e_start_x
+SCENE="$work"
+QUELBOR="$example"
+open_and_quit() {
+  e2e_launch "$@"
+  e2e_window
+  e2e_key Escape
+  e2e_wait_exit 20
+  [ "$APP_STATUS" -eq 0 ] || fail "quelbor-example $*: status $APP_STATUS: $(e2e_output)"
+}
+check_scene() {
+  local dir="$1" scene="$2"
+  for file in "$examples/$scene"/*; do
+    cmp -s "$file" "$dir/$(basename "$file")" || fail "$dir lacks the $scene scene's $(basename "$file")"
+  done
+  [ -f "$dir/STONE.ERR" ] || fail "no STONE.ERR in $dir: the program did not start there"
+}
+open_and_quit marble
+check_scene "$work/marble" marble
+open_and_quit marble
+check_scene "$work/marble-2" marble
+XDG_DATA_HOME="$work/data" open_and_quit --data
+check_scene "$work/data/quelbor/granite" granite
+note "quelbor-example opened marble in ./marble, then ./marble-2, and granite in the data folder"
+
+[ "$(cd "$examples" && find . -type f -exec md5sum {} + | sort)" = "$examples_before" ] ||
+  fail "the installed examples were changed"
+
+# From the source tree the same script finds the bundled scenes.
+"$source_dir/packaging/quelbor-example" --help | grep -q 'granite jade marble sandstone' ||
+  fail "quelbor-example in the source tree does not find examples/"
+echo PASS
