@@ -9,10 +9,15 @@ install(TARGETS quelbor RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(PROGRAMS ${quelbor_packaging}/quelbor-example DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(FILES ${quelbor_packaging}/quelbor.1 ${quelbor_packaging}/quelbor-example.1
         DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
-if(TARGET quelbor-render)
-  install(TARGETS quelbor-render RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-  install(FILES ${quelbor_packaging}/quelbor-render.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
-endif()
+# The renderer without a window, wherever the top-level file defines it: looked for once the whole
+# file has been read.
+function(quelbor_install_renderer)
+  if(TARGET quelbor-render)
+    install(TARGETS quelbor-render RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+    install(FILES ${quelbor_packaging}/quelbor-render.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+  endif()
+endfunction()
+cmake_language(DEFER DIRECTORY ${CMAKE_SOURCE_DIR} CALL quelbor_install_renderer)
 
 # The example scenes, read-only references that quelbor-example copies from.
 install(DIRECTORY ${CMAKE_SOURCE_DIR}/examples/ DESTINATION ${CMAKE_INSTALL_DATADIR}/quelbor/examples)
