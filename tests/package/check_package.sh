@@ -88,7 +88,21 @@ if [ -f "$usr/bin/quelbor-render" ]; then
   [ "$(head -c 18 "$work/granite.TGA" | od -An -tx1 | tr -d ' \n')" = 0001010000000118000000008002e0010820 ] ||
     fail "quelbor-render: TGA header $(head -c 18 "$work/granite.TGA" | od -An -tx1)"
   [ "$(identify -format '%w %h' "$work/granite.TGA")" = "640 480" ] || fail "quelbor-render: not a 640x480 image"
-  note "installed quelbor-render renders the installed granite example to a 640x480 TGA"
+  # The exit statuses its manual page gives.
+  render_status() {
+    set +e
+    (cd "$work" && env -u DISPLAY "$usr/bin/quelbor-render" "$@" >/dev/null 2>&1)
+    local status=$?
+    set -e
+    echo $status
+  }
+  [ "$(render_status --scale 9 "$work/x.TGA")" -eq 2 ] || fail "quelbor-render: a bad option is not status 2"
+  [ "$(render_status --config "$work/none/STONE.CFG" "$work/x.TGA")" -eq 3 ] ||
+    fail "quelbor-render: an unreadable STONE.CFG is not status 3"
+  [ "$(render_status --config "$examples/granite/STONE.CFG" --stone 1 "$work/none/x.TGA")" -eq 4 ] ||
+    fail "quelbor-render: an image that cannot be written is not status 4"
+  [ ! -e "$work/x.TGA" ] && [ ! -e "$work/none" ] || fail "quelbor-render: a refused run left a file"
+  note "installed quelbor-render renders the installed granite example to a 640x480 TGA; statuses 2, 3, 4 as documented"
 fi
 
 # --- manual pages and desktop entry --------------------------------------------------------------
