@@ -165,9 +165,13 @@ open_and_quit marble
 check_scene "$work/marble" marble
 open_and_quit marble
 check_scene "$work/marble-2" marble
-XDG_DATA_HOME="$work/data" open_and_quit --data
+# The desktop entry's own command line (it has no field codes), in a fresh data folder.
+read -r -a exec_words <<<"$(sed -n '/^\[Desktop Entry\]/,/^\[/s/^Exec=//p' "$desktop")"
+[ "${exec_words[0]}" = quelbor-example ] || fail "the desktop entry runs ${exec_words[*]}"
+XDG_DATA_HOME="$work/data" open_and_quit "${exec_words[@]:1}"
 check_scene "$work/data/quelbor/granite" granite
-note "quelbor-example opened marble in ./marble, then ./marble-2, and granite in the data folder"
+note "quelbor-example opened marble in ./marble, then ./marble-2; the desktop entry's command" \
+  "(${exec_words[*]}) opened granite in the data folder"
 
 [ "$(cd "$examples" && find . -type f -exec md5sum {} + | sort)" = "$examples_before" ] ||
   fail "the installed examples were changed"
