@@ -9,6 +9,7 @@
 #include <mutex>
 #include <string>
 
+#include "host/sdl/display_watch.h"
 #include "pc/devices/display_memory.h"
 #include "pc/devices/vga_dac.h"
 
@@ -102,13 +103,14 @@ bool startVideo() {
 
 } // namespace
 
-bool openScreen() {
+bool openScreen(void (*displayLost)(const char *reason)) {
     if (window != nullptr) {
         return true;
     }
     if (!startVideo()) {
         return false;
     }
+    watchDisplay(displayLost);
     const int scale = startingScale();
     window = SDL_CreateWindow("", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width * scale,
                               height * scale,

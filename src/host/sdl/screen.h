@@ -10,7 +10,8 @@
 namespace host::sdl {
 
 // false, with SDL_GetError saying why, when no window can be had (no display at all).
-bool openScreen();
+// displayLost: what a display that goes away from now on calls (display_watch.h); never returns.
+bool openScreen(void (*displayLost)(const char *reason));
 void closeScreen();
 bool screenOpen();
 

@@ -10,10 +10,12 @@
 #include <SDL.h>
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <mutex>
+#include <new>
 #include <thread>
 #include <vector>
 
@@ -22,6 +24,7 @@
 #include "host/sdl/scan_codes.h"
 #include "host/sdl/screen.h"
 #include "host/sdl/speaker.h"
+#include "machine/machine.h"
 #include "pc/bios/dos.h"
 #include "pc/bios/video_bios.h"
 #include "pc/devices/interrupts.h"
@@ -33,7 +36,8 @@ namespace {
 constexpr std::uint8_t escapeMake = 0x01;
 
 // What the system thread and the host thread pass each other. Every field but redrawPending,
-// wakeEvent and hostThread is guarded by lock; those two are set by the host thread alone.
+// displayLost, wakeEvent and hostThread is guarded by lock; the last two are set by the host
+// thread alone.
 struct MailboxRecord {
     std::mutex lock;
     std::condition_variable mailboxChanged;
@@ -48,9 +52,13 @@ struct MailboxRecord {
     Uint32 wakeEvent = 0;
     std::thread::id hostThread;
     std::atomic<bool> redrawPending{false};
+    std::atomic<bool> displayLost{false}; // the X server went away: no more of SDL's video
 };
 
-MailboxRecord Mailbox;
+// Built in place and never destroyed: the system thread may be asleep on the condition variable
+// when the process ends, and destroying one that has a waiter blocks for ever.
+alignas(MailboxRecord) unsigned char mailboxStorage[sizeof(MailboxRecord)];
+MailboxRecord &Mailbox = *new (mailboxStorage) MailboxRecord;
 
 // Every field touched here is guarded by Mailbox.lock, held by the caller.
 void wakeHost() {
@@ -63,11 +71,29 @@ void wakeHost() {
 }
 
 [[noreturn]] void endProcess(int status) {
-    closeScreen();
-    closeSpeaker();
-    SDL_Quit();
+    // With the display gone, every video call would meet the broken connection again; ending the
+    // process closes the window's connection and the sound device with it.
+    if (!Mailbox.displayLost) {
+        closeScreen();
+        closeSpeaker();
+        SDL_Quit();
+    }
     std::fflush(nullptr);
     std::_Exit(status);
+}
+
+// The display went away under the window, met by this thread (the host's, or the system's while
+// it wakes the host). The system may be anywhere, asleep in its halt or in the middle of a save:
+// the run ends through the program's own exit, which discards an unfinished save, and the end of
+// the process then leaves the display alone.
+[[noreturn]] void displayLost(const char *reason) {
+    if (Mailbox.displayLost.exchange(true)) {
+        for (;;) {
+            std::this_thread::sleep_for(std::chrono::hours(1)); // the other thread is ending it
+        }
+    }
+    std::printf("The display was lost: %s\n", reason);
+    machine::exit(1);
 }
 
 void setMode(std::uint16_t mode) {
@@ -81,10 +107,11 @@ void setMode(std::uint16_t mode) {
     }
     if (!screenOpen()) {
         hushLibraries();
-        const bool opened = openScreen();
-        if (opened) {
-            openSpeaker();
-        }
+        // The sound device before the window: opening it can take a tenth of a second, and a key
+        // tapped while the window is up but this thread not yet back at its events would reach
+        // the keyboard as press and release at once, too close together for a pass to see it.
+        openSpeaker();
+        const bool opened = openScreen(displayLost);
         unhushLibraries();
         if (!opened) {
             std::printf("The window could not be opened: %s\n", SDL_GetError());
@@ -115,7 +142,9 @@ void onVideoModeSet(std::uint16_t mode) {
 }
 
 void onTerminate(int status) {
-    if (std::this_thread::get_id() == Mailbox.hostThread) {
+    // A lost display may end the run from the system thread in the middle of waking the host,
+    // with the mailbox's lock held: the process ends right here then.
+    if (std::this_thread::get_id() == Mailbox.hostThread || Mailbox.displayLost) {
         endProcess(status);
     }
     std::unique_lock guard(Mailbox.lock);
@@ -243,6 +272,7 @@ int run(int argc, char **argv, Program program) {
         Mailbox.endRequested = Mailbox.programReturned = Mailbox.wakeBySdlEvent = false;
     }
     Mailbox.redrawPending = false;
+    Mailbox.displayLost = false;
     forgetKeys();
     keptKey = SDL_SCANCODE_UNKNOWN;
     // Interrupt and termination signals end the process as they would any other program; the

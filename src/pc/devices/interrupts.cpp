@@ -11,6 +11,7 @@
 #include <cstddef>
 #include <deque>
 #include <mutex>
+#include <new>
 
 #include "pc/front_end.h"
 
@@ -39,7 +40,11 @@ struct InterruptsRecord {
     std::uint32_t taken = 0;
 };
 
-InterruptsRecord Interrupts;
+// Built in place and never destroyed: the process may end (exit handlers on another thread) while
+// the system thread sleeps in the halt, and destroying a condition variable that has a waiter
+// blocks for ever.
+alignas(InterruptsRecord) unsigned char interruptsStorage[sizeof(InterruptsRecord)];
+InterruptsRecord &Interrupts = *new (interruptsStorage) InterruptsRecord;
 
 // The BIOS's own handler: takes the byte and acknowledges it. No BIOS keyboard buffer is kept,
 // since nothing here reads one.
