@@ -136,6 +136,9 @@ bool openScreen(void (*displayLost)(const char *reason)) {
     }
     // Sharp pixels at every scale, whole-number or not.
     SDL_SetTextureScaleMode(texture, SDL_ScaleModeNearest);
+    // The first frame is taken while the window is hidden: once it shows, it takes keys, and the
+    // host must be back at its events at once.
+    takeFrame();
     // Shown and named only now: a renderer may have the window made anew for its own pixel
     // format, and whoever looks for the window by its title should find the one on the screen.
     SDL_ShowWindow(window);

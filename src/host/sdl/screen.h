@@ -9,7 +9,8 @@
 
 namespace host::sdl {
 
-// false, with SDL_GetError saying why, when no window can be had (no display at all).
+// The window shows with display memory as it stands; false, with SDL_GetError saying why, when no
+// window can be had (no display at all).
 // displayLost: what a display that goes away from now on calls (display_watch.h); never returns.
 bool openScreen(void (*displayLost)(const char *reason));
 void closeScreen();

@@ -105,7 +105,8 @@ void setMode(std::uint16_t mode) {
         closeScreen();
         return;
     }
-    if (!screenOpen()) {
+    const bool opening = !screenOpen();
+    if (opening) {
         hushLibraries();
         // The sound device before the window: opening it can take a tenth of a second, and a key
         // tapped while the window is up but this thread not yet back at its events would reach
@@ -125,7 +126,7 @@ void setMode(std::uint16_t mode) {
         Mailbox.wakeBySdlEvent = true;
     }
     Mailbox.redrawPending = false;
-    showFrame(true);
+    showFrame(!opening); // a window just opened already holds the frame
 }
 
 void onVideoModeSet(std::uint16_t mode) {
