@@ -3,6 +3,7 @@
 
 #include <cmath>
 
+#include "synth/stone_exp.h"
 #include "synth/stone_field.h"
 
 namespace synth {
@@ -50,7 +51,7 @@ float reliefMagnitude(float x, float y, float z) {
                 const double n = NoiseLattice[latticeIndex(wrapped(ix + ox), wrapped(iy + oy),
                                                            wrapped(iz + oz))];
                 const double len2 = static_cast<double>(len) * len;
-                const double q = n * std::exp(-0.125 * (len2 * len2));
+                const double q = n * stoneExp(-0.125 * (len2 * len2));
                 sx = static_cast<float>(static_cast<double>(sx) +
                                         static_cast<double>(static_cast<float>(q * dx / len)));
                 sy = static_cast<float>(static_cast<double>(sy) +

@@ -7,8 +7,10 @@
 // Why skipping is exact: a dot term exp(a) with a < -110 is below 2e-48, less than half the
 // smallest step of a single-precision weight sum (even from 0), so adding it changes nothing.
 // Terms are never negative, so once a sum reaches 1 the capped result is 1 whatever follows.
-// The exponentials stay std::exp, called one by one; only exact IEEE operations (add, multiply,
-// divide, square root, conversions) run in the lanes, in the order one sample's arithmetic has.
+// Only exact IEEE operations (add, multiply, divide, square root, conversions) run in the lanes,
+// in the order one sample's arithmetic has. The exponentials are stoneExp (stone_exp.h), whose
+// lanes are its scalar steps operation for operation, so a lane's value is the scalar value.
+// A dot lane below the cut gets the argument -110 in place of its own: its term is not added.
 #include "synth/sample_kernels.h"
 
 #include <algorithm>
@@ -17,6 +19,7 @@
 
 #include "params/scene_params.h"
 #include "synth/relief.h"
+#include "synth/stone_exp.h"
 #include "synth/stone_field.h"
 #include "synth/view_plane.h"
 
@@ -85,13 +88,17 @@ void cullDots(const SampleBlock &b, int exponent, Candidates &c) {
     }
 }
 
-// Adds one candidate's term to a sample's sum; false once the sum has reached 1.
-bool addTerm(float &w, double argument, float x, float y, float z, int dot, int exponent) {
+// Adds one candidate's term to a sample's sum; false once the sum has reached 1. The term is
+// stoneExp(argument) wherever the argument is a number not below the cut.
+bool addTerm(float &w, double argument, double term, float x, float y, float z, int dot,
+             int exponent) {
     if (argument < skipBelow) {
         return true;
     }
     // Not a number: the zero-sharpness and zero-radius rules of dotTerm decide.
-    const double term = std::isnan(argument) ? dotTerm(x, y, z, dot, exponent) : std::exp(argument);
+    if (std::isnan(argument)) {
+        term = dotTerm(x, y, z, dot, exponent);
+    }
     w = static_cast<float>(static_cast<double>(w) + term);
     return !(w >= 1.0f);
 }
@@ -108,7 +115,8 @@ void dotWeightsNarrow(SampleBlock &b, const Candidates &c, int exponent) {
         for (int j = 0; j < c.count; ++j) {
             const double argument =
                 c.factor[j] * dotPower(b.x[s], b.y[s], b.z[s], c.dot[j], exponent);
-            if (!addTerm(w, argument, b.x[s], b.y[s], b.z[s], c.dot[j], exponent)) {
+            const double term = argument >= skipBelow ? stoneExp(argument) : 0.0;
+            if (!addTerm(w, argument, term, b.x[s], b.y[s], b.z[s], c.dot[j], exponent)) {
                 break;
             }
         }
@@ -182,11 +190,15 @@ __attribute__((target("avx"))) void dotWeightsWide(SampleBlock &b, const Candida
             const __m256d d4 = _mm256_mul_pd(d2, d2);
             const __m256d d8 = _mm256_mul_pd(d4, d4);
             const __m256d power = _mm256_mul_pd(d8, sixteen ? d8 : d2);
+            const __m256d arguments = _mm256_mul_pd(_mm256_set1_pd(c.factor[j]), power);
             alignas(32) double argument[lanes];
-            _mm256_store_pd(argument, _mm256_mul_pd(_mm256_set1_pd(c.factor[j]), power));
+            alignas(32) double term[lanes];
+            _mm256_store_pd(argument, arguments);
+            _mm256_store_pd(term, _mm256_max_pd(arguments, _mm256_set1_pd(skipBelow)));
+            stoneExp4(term);
             for (int l = 0; l < g.used; ++l) {
-                if ((open & (1u << l)) != 0 &&
-                    !addTerm(w[l], argument[l], g.x[l], g.y[l], g.z[l], c.dot[j], exponent)) {
+                if ((open & (1u << l)) != 0 && !addTerm(w[l], argument[l], term[l], g.x[l], g.y[l],
+                                                        g.z[l], c.dot[j], exponent)) {
                     open &= ~(1u << l);
                 }
             }
@@ -254,11 +266,7 @@ __attribute__((target("avx"))) void reliefWide(SampleBlock &b) {
                 }
             }
         }
-        for (int t = 0; t < reliefTerms; ++t) {
-            for (int l = 0; l < lanes; ++l) {
-                fade[t][l] = std::exp(fade[t][l]);
-            }
-        }
+        stoneExpArray(&fade[0][0], reliefTerms * lanes);
         __m128 sx = _mm_setzero_ps();
         __m128 sy = _mm_setzero_ps();
         __m128 sz = _mm_setzero_ps();

@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "params/scene_params.h"
+#include "synth/stone_exp.h"
 #include "synth/stone_field.h"
 
 namespace synth {
@@ -87,7 +88,7 @@ double dotTerm(float x, float y, float z, int k, int exponent) {
     if (sharpness == 0.0 && std::isinf(power)) {
         return 1.0;
     }
-    return std::exp(-0.001 * sharpness * power);
+    return stoneExp(-0.001 * sharpness * power);
 }
 
 float dotWeight(float x, float y, float z, int exponent) {

@@ -1,0 +1,288 @@
+// stone_exp.cpp -- the exponential: its constants, its fused steps, the scalar form and the lanes
+//
+// [SECTION] Constants
+// [SECTION] Fused steps: the only places where a multiply-add is rounded once
+// [SECTION] Scalar form
+// [SECTION] Lanes: four arguments in AVX2+FMA registers, the same operations in the same order
+// [SECTION] Choice of form
+//
+// The method: x = (k + r')·ln2/128 with k the nearest integer to x·128/ln2, so that
+// e^x = 2^(k/128) · e^r with |r| <= ln2/256. 2^(k/128) is 2^(k>>7) times the table's H[k&127],
+// and e^r·(1 + T) - 1 is tail + r + C2 r^2 + ... + C5 r^5 with the table's small correction T.
+// Arguments with |x| >= 512 (and infinities, NaN) take a path that scales the result into range
+// first; |x| < 2^-54 gives 1 + x.
+#include "synth/stone_exp.h"
+
+#include <atomic>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+
+#include "synth/exp_table.h"
+
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#include <immintrin.h>
+#define QUELBOR_EXP_LANES 1
+#endif
+
+namespace synth {
+namespace {
+
+// [SECTION] Constants
+
+constexpr double invLn2N = 0x1.71547652b82fep0 * 128; // 128/ln2
+constexpr double negLn2HiN = -0x1.62e42fefa0000p-8;   // -ln2/128, high part: 36 bits
+constexpr double negLn2LoN = -0x1.cf79abc9e3b3ap-47;  // the rest of -ln2/128
+constexpr double shift = 0x1.8p52; // adding it rounds to an integer held in the low bits
+constexpr double c2 = 0x1.ffffffffffdbdp-2;
+constexpr double c3 = 0x1.555555555543cp-3;
+constexpr double c4 = 0x1.55555cf172b91p-5;
+constexpr double c5 = 0x1.1111167a4d017p-7;
+
+constexpr std::uint64_t tableMask = (1u << expTableBits) - 1;
+constexpr int exponentShift = 52 - expTableBits; // k >> 7 goes into the exponent field
+
+// The top 12 bits of |x| bound the fast path: 2^-54 <= |x| < 512.
+constexpr std::uint32_t tinyTop = 0x3c9;  // |x| = 2^-54
+constexpr std::uint32_t largeTop = 0x408; // |x| = 512
+constexpr std::uint32_t hugeTop = 0x409;  // |x| = 1024
+
+std::uint64_t bitsOf(double v) {
+    std::uint64_t b;
+    std::memcpy(&b, &v, sizeof b);
+    return b;
+}
+
+double fromBits(std::uint64_t b) {
+    double v;
+    std::memcpy(&v, &b, sizeof v);
+    return v;
+}
+
+// [SECTION] Fused steps
+//
+// These five expressions are the whole of the fusion; everything else is ordinary IEEE
+// arithmetic. A platform without a fused multiply-add instruction must give each of them the
+// once-rounded value (std::fma does, slowly, in software).
+
+// kd = x·128/ln2 + shift, rounded once: its low bits hold the nearest integer k.
+inline double fusedShiftedMultiple(double x) {
+    return std::fma(x, invLn2N, shift);
+}
+
+// r = x - k·ln2/128, each part's product added in one rounding.
+inline double fusedRemainder(double x, double kd) {
+    return std::fma(kd, negLn2LoN, std::fma(kd, negLn2HiN, x));
+}
+
+// tail + r + r^2 (C2 + C3 r) + r^4 (C4 + C5 r), with four fused steps.
+inline double fusedPolynomial(double r, double tail) {
+    const double r2 = r * r;
+    return std::fma(r2 * r2, std::fma(r, c5, c4), std::fma(std::fma(r, c3, c2), r2, tail + r));
+}
+
+// scale · (1 + tmp) as scale + scale·tmp, rounded once.
+inline double fusedScale(double scale, double tmp) {
+    return std::fma(scale, tmp, scale);
+}
+
+// [SECTION] Scalar form
+
+// Results near the ends of the double range: the scale's exponent would leave the field, so the
+// product is formed 2^1009 below (large x) or 2^1022 above (negative x) and moved back with one
+// multiplication. A result that becomes subnormal is rounded once, through 1 + y.
+double scaledSpecial(double tmp, std::uint64_t sbits, std::uint64_t ki) {
+    if ((ki & 0x80000000u) == 0) {
+        const double scale = fromBits(sbits - (1009ull << 52));
+        return 0x1p1009 * fusedScale(scale, tmp);
+    }
+    // Here the measured platform rounds the product and the sum apart: no fused step.
+    const double scale = fromBits(sbits + (1022ull << 52));
+    const double product = scale * tmp;
+    double y = scale + product;
+    if (y < 1.0) {
+        double lo = scale - y + product;
+        const double hi = 1.0 + y;
+        lo = 1.0 - hi + y + lo;
+        y = (hi + lo) - 1.0;
+        if (y == 0.0) {
+            y = 0.0; // +0, not -0
+        }
+    }
+    return 0x1p-1022 * y;
+}
+
+struct Reduced {
+    double tmp;
+    std::uint64_t sbits, ki;
+};
+
+inline Reduced reduce(double x) {
+    double kd = fusedShiftedMultiple(x);
+    const std::uint64_t ki = bitsOf(kd);
+    kd = kd - shift;
+    const double r = fusedRemainder(x, kd);
+    const std::uint64_t i = 2 * (ki & tableMask);
+    const double tail = fromBits(ExpTable[i]);
+    const std::uint64_t sbits = ExpTable[i + 1] + (ki << exponentShift);
+    return Reduced{fusedPolynomial(r, tail), sbits, ki};
+}
+
+// The arguments outside 2^-54 <= |x| < 512.
+double expOutside(double x) {
+    const std::uint64_t ix = bitsOf(x);
+    const std::uint32_t top = static_cast<std::uint32_t>(ix >> 52) & 0x7ff;
+    if (top < tinyTop) {
+        return 1.0 + x;
+    }
+    if (top >= hugeTop) {
+        if (ix == bitsOf(-INFINITY)) {
+            return 0.0;
+        }
+        if (top == 0x7ff) {
+            return 1.0 + x; // +inf stays, NaN stays
+        }
+        return (ix >> 63) != 0 ? 0.0 : INFINITY;
+    }
+    const Reduced v = reduce(x);
+    return scaledSpecial(v.tmp, v.sbits, v.ki);
+}
+
+inline double expScalar(double x) {
+    const std::uint32_t top = static_cast<std::uint32_t>(bitsOf(x) >> 52) & 0x7ff;
+    if (top - tinyTop >= largeTop - tinyTop) {
+        return expOutside(x);
+    }
+    const Reduced v = reduce(x);
+    const double scale = fromBits(v.sbits);
+    return fusedScale(scale, v.tmp);
+}
+
+// [SECTION] Lanes
+
+#ifdef QUELBOR_EXP_LANES
+
+// The scalar form compiled for the FMA instruction, so that std::fma is one instruction rather
+// than a call into the library.
+__attribute__((target("fma"))) double expScalarFused(double x) {
+    return expScalar(x);
+}
+
+// The scalar form's steps, lane by lane: each _mm256_fmadd_pd stands for one fused step above.
+__attribute__((target("avx2,fma"))) inline void expLanes(double *values) {
+    const __m256d x = _mm256_loadu_pd(values);
+    const __m256d magnitude = _mm256_andnot_pd(_mm256_set1_pd(-0.0), x);
+    // Not below 512 (NaN included): the scalar form's own path, lane by lane.
+    const int outside =
+        _mm256_movemask_pd(_mm256_cmp_pd(magnitude, _mm256_set1_pd(512.0), _CMP_NLT_UQ));
+    const __m256d tiny = _mm256_cmp_pd(magnitude, _mm256_set1_pd(0x1p-54), _CMP_LT_OQ);
+
+    const __m256d shifted = _mm256_set1_pd(shift);
+    __m256d kd = _mm256_fmadd_pd(x, _mm256_set1_pd(invLn2N), shifted);
+    const __m256i ki = _mm256_castpd_si256(kd);
+    kd = _mm256_sub_pd(kd, shifted);
+    const __m256d r = _mm256_fmadd_pd(kd, _mm256_set1_pd(negLn2LoN),
+                                      _mm256_fmadd_pd(kd, _mm256_set1_pd(negLn2HiN), x));
+
+    // Each lane's pair (tail, scale bits) in one 16-byte load; no gathers.
+    alignas(32) std::uint64_t k[4];
+    _mm256_store_si256(reinterpret_cast<__m256i *>(k), ki);
+    const auto pair = [](std::uint64_t kl) {
+        return _mm_load_si128(reinterpret_cast<const __m128i *>(&ExpTable[2 * (kl & tableMask)]));
+    };
+    const __m256i a = _mm256_inserti128_si256(_mm256_castsi128_si256(pair(k[0])), pair(k[2]), 1);
+    const __m256i b = _mm256_inserti128_si256(_mm256_castsi128_si256(pair(k[1])), pair(k[3]), 1);
+    const __m256d tail = _mm256_castsi256_pd(_mm256_unpacklo_epi64(a, b));
+    const __m256i sbits =
+        _mm256_add_epi64(_mm256_unpackhi_epi64(a, b), _mm256_slli_epi64(ki, exponentShift));
+
+    const __m256d r2 = _mm256_mul_pd(r, r);
+    const __m256d tmp = _mm256_fmadd_pd(
+        _mm256_mul_pd(r2, r2), _mm256_fmadd_pd(r, _mm256_set1_pd(c5), _mm256_set1_pd(c4)),
+        _mm256_fmadd_pd(_mm256_fmadd_pd(r, _mm256_set1_pd(c3), _mm256_set1_pd(c2)), r2,
+                        _mm256_add_pd(tail, r)));
+    const __m256d scale = _mm256_castsi256_pd(sbits);
+    const __m256d result = _mm256_fmadd_pd(scale, tmp, scale);
+    // |x| < 2^-54: 1 + x rounds to 1.
+    _mm256_storeu_pd(values, _mm256_blendv_pd(result, _mm256_set1_pd(1.0), tiny));
+    if (outside != 0) {
+        alignas(32) double original[4];
+        _mm256_store_pd(original, x);
+        for (int l = 0; l < 4; ++l) {
+            if ((outside & (1 << l)) != 0) {
+                values[l] = expOutside(original[l]);
+            }
+        }
+    }
+}
+
+__attribute__((target("avx2,fma"))) void expArrayLanes(double *values, int count) {
+    int i = 0;
+    for (; i + 4 <= count; i += 4) {
+        expLanes(values + i);
+    }
+    for (; i < count; ++i) {
+        values[i] = expScalarFused(values[i]);
+    }
+}
+
+bool fmaAvailable() {
+    static const bool available = __builtin_cpu_supports("fma");
+    return available;
+}
+
+bool lanesAvailable() {
+    static const bool available = __builtin_cpu_supports("avx2") && fmaAvailable();
+    return available;
+}
+
+#endif
+
+// [SECTION] Choice of form
+
+std::atomic<bool> lanesWanted{true};
+
+bool lanes() {
+#ifdef QUELBOR_EXP_LANES
+    return lanesAvailable() && lanesWanted.load(std::memory_order_relaxed);
+#else
+    return false;
+#endif
+}
+
+} // namespace
+
+double stoneExp(double x) {
+#ifdef QUELBOR_EXP_LANES
+    if (fmaAvailable()) {
+        return expScalarFused(x);
+    }
+#endif
+    return expScalar(x);
+}
+
+void stoneExp4(double values[4]) {
+    stoneExpArray(values, 4);
+}
+
+void stoneExpArray(double *values, int count) {
+#ifdef QUELBOR_EXP_LANES
+    if (lanes()) {
+        expArrayLanes(values, count);
+        return;
+    }
+#endif
+    for (int i = 0; i < count; ++i) {
+        values[i] = expScalar(values[i]);
+    }
+}
+
+void useExpLanes(bool on) {
+    lanesWanted.store(on, std::memory_order_relaxed);
+}
+
+bool expLanesActive() {
+    return lanes();
+}
+
+} // namespace synth
