@@ -7,6 +7,7 @@
 #include "params/scene_params.h"
 #include "synth/stone_exp.h"
 #include "synth/stone_field.h"
+#include "synth/view_trig.h"
 
 namespace synth {
 namespace {
@@ -35,7 +36,7 @@ ViewAngles currentViewAngles() {
     const params::SceneParamsRecord &p = params::SceneParams;
     const double the = p.The;
     const double phi = p.Phi;
-    return ViewAngles{std::sin(the), std::cos(the), std::sin(phi), std::cos(phi)};
+    return ViewAngles{viewSine(the), viewCosine(the), viewSine(phi), viewCosine(phi)};
 }
 
 FieldPoint planePoint(int column, int row, const RenderGrid &grid) {
