@@ -65,8 +65,22 @@ constexpr auto us = benchmark::kMicrosecond;
 
 BENCHMARK_CAPTURE(literalFull, example, exampleScene)->Unit(ms)->UseRealTime();
 BENCHMARK_CAPTURE(literalFull, dense, denseScene)->Unit(ms)->UseRealTime();
-BENCHMARK_CAPTURE(fastFull, example, exampleScene)->Arg(1)->Arg(0)->Unit(ms)->UseRealTime();
-BENCHMARK_CAPTURE(fastFull, dense, denseScene)->Arg(1)->Arg(0)->Unit(ms)->UseRealTime();
+BENCHMARK_CAPTURE(fastFull, example, exampleScene)
+    ->Arg(1)
+    ->Arg(2)
+    ->Arg(4)
+    ->Arg(8)
+    ->Arg(0)
+    ->Unit(ms)
+    ->UseRealTime();
+BENCHMARK_CAPTURE(fastFull, dense, denseScene)
+    ->Arg(1)
+    ->Arg(2)
+    ->Arg(4)
+    ->Arg(8)
+    ->Arg(0)
+    ->Unit(ms)
+    ->UseRealTime();
 BENCHMARK_CAPTURE(literalPreview, example, exampleScene)->Unit(us)->UseRealTime();
 BENCHMARK_CAPTURE(literalPreview, dense, denseScene)->Unit(us)->UseRealTime();
 BENCHMARK_CAPTURE(fastPreview, example, exampleScene)->Arg(1)->Arg(0)->Unit(us)->UseRealTime();
