@@ -7,6 +7,7 @@
 
 #include <array>
 #include <cstdint>
+#include <ctime>
 #include <thread>
 
 #include "support/literal_render.h"
@@ -18,6 +19,14 @@
 namespace {
 
 std::array<std::uint8_t, synth::imageBytes> image;
+
+// The process's processor time per iteration (all threads; std::clock is that on Linux): with
+// one pool thread it is the work itself, hardly touched by other load on the machine, and with
+// all of them its ratio to the one-thread figure is what the pool's hand-over costs.
+void countProcessorTime(benchmark::State &state, std::clock_t start) {
+    const double ms = 1000.0 * static_cast<double>(std::clock() - start) / CLOCKS_PER_SEC;
+    state.counters["cpu_ms"] = ms / static_cast<double>(state.iterations());
+}
 
 void literalFull(benchmark::State &state, const testsupport::Scene &scene) {
     testsupport::loadScene(scene);
@@ -39,10 +48,12 @@ void literalPreview(benchmark::State &state, const testsupport::Scene &scene) {
 void fastFull(benchmark::State &state, const testsupport::Scene &scene) {
     testsupport::loadScene(scene);
     synth::setRenderThreads(static_cast<int>(state.range(0)));
+    const std::clock_t start = std::clock();
     for (auto _ : state) {
         synth::computeFull(image.data());
         benchmark::DoNotOptimize(image.data());
     }
+    countProcessorTime(state, start);
     state.counters["threads"] = synth::renderThreads();
     synth::setRenderThreads(0);
 }

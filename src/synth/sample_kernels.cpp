@@ -273,12 +273,13 @@ __attribute__((target("avx"))) void reliefWide(SampleBlock &b) {
         for (int a = 0, t = 0; a < 5; ++a) {
             for (int bb = 0; bb < 5; ++bb) {
                 for (int cc = 0; cc < 5; ++cc, ++t) {
-                    alignas(32) double n[lanes];
-                    for (int l = 0; l < lanes; ++l) {
-                        n[l] = NoiseLattice[static_cast<unsigned>(cellX[l][a] + cellY[l][bb] +
-                                                                  cellZ[l][cc])];
-                    }
-                    const __m256d q = _mm256_mul_pd(_mm256_load_pd(n), _mm256_load_pd(fade[t]));
+                    const auto byte = [&](int l) {
+                        return static_cast<int>(NoiseLattice[static_cast<unsigned>(
+                            cellX[l][a] + cellY[l][bb] + cellZ[l][cc])]);
+                    };
+                    const __m256d n =
+                        _mm256_cvtepi32_pd(_mm_setr_epi32(byte(0), byte(1), byte(2), byte(3)));
+                    const __m256d q = _mm256_mul_pd(n, _mm256_load_pd(fade[t]));
                     const __m256d l1 = _mm256_load_pd(len[t]);
                     // A single-precision sum of two singles equals the double sum rounded once.
                     sx =
