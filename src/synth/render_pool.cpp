@@ -2,7 +2,9 @@
 //
 // Everything shared lives in one static record of atomics: they need no destruction, so the
 // detached threads may sleep in them until the process ends. The generation count starts a job;
-// each thread takes part once per generation and then counts itself out.
+// each thread takes part once per generation and then counts itself out. A finished row wakes
+// the main thread only when it is the row the main thread sleeps for (a wake is a system call,
+// and the main thread takes the rows in order, so most rows finish while it waits for another).
 #include "synth/render_pool.h"
 
 #include <algorithm>
@@ -24,6 +26,7 @@ struct PoolRecord {
     std::atomic<std::uint32_t> rowsFinished;
     std::atomic<std::uint8_t> cancelled;
     std::atomic<std::uint8_t> rowFinished[maxRows];
+    std::atomic<int> awaitedRow; // the row the main thread sleeps for, or -1
     // Written by the main thread before a generation starts, read by the threads after it.
     RowFunction render;
     int rows;
@@ -45,9 +48,13 @@ void runRows() {
             return;
         }
         Pool.render(row);
-        Pool.rowFinished[row].store(1, std::memory_order_release);
-        Pool.rowsFinished.fetch_add(1, std::memory_order_release);
-        Pool.rowsFinished.notify_all();
+        // Sequentially consistent with waitForRow's store and load: either this thread sees the
+        // main thread waiting for the row, or the main thread sees the row finished.
+        Pool.rowFinished[row].store(1, std::memory_order_seq_cst);
+        Pool.rowsFinished.fetch_add(1, std::memory_order_seq_cst);
+        if (Pool.awaitedRow.load(std::memory_order_seq_cst) == row) {
+            Pool.rowsFinished.notify_all();
+        }
     }
 }
 
@@ -94,6 +101,7 @@ void startRows(RowFunction render, int rows) {
     Pool.nextRow.store(0, std::memory_order_relaxed);
     Pool.cancelled.store(0, std::memory_order_relaxed);
     Pool.rowsFinished.store(0, std::memory_order_relaxed);
+    Pool.awaitedRow.store(-1, std::memory_order_relaxed);
     for (auto &finished : Pool.rowFinished) {
         finished.store(0, std::memory_order_relaxed);
     }
@@ -103,13 +111,19 @@ void startRows(RowFunction render, int rows) {
 }
 
 void waitForRow(int row) {
+    if (Pool.rowFinished[row].load(std::memory_order_acquire) != 0) {
+        return;
+    }
+    Pool.awaitedRow.store(row, std::memory_order_seq_cst);
     for (;;) {
-        const std::uint32_t finished = Pool.rowsFinished.load(std::memory_order_acquire);
-        if (Pool.rowFinished[row].load(std::memory_order_acquire) != 0) {
-            return;
+        const std::uint32_t finished = Pool.rowsFinished.load(std::memory_order_seq_cst);
+        if (Pool.rowFinished[row].load(std::memory_order_seq_cst) != 0) {
+            break;
         }
+        // Returns at once if a row has finished since `finished` was read.
         Pool.rowsFinished.wait(finished, std::memory_order_acquire);
     }
+    Pool.awaitedRow.store(-1, std::memory_order_relaxed);
 }
 
 void finishRows(bool cancel) {
