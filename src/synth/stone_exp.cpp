@@ -61,9 +61,10 @@ double fromBits(std::uint64_t b) {
 
 // [SECTION] Fused steps
 //
-// These five expressions are the whole of the fusion; everything else is ordinary IEEE
-// arithmetic. A platform without a fused multiply-add instruction must give each of them the
-// once-rounded value (std::fma does, slowly, in software).
+// These four functions hold every fused multiply-add of the definition (eight in all; the lanes
+// below repeat them one for one). Everything else is ordinary IEEE arithmetic. A platform without
+// a fused multiply-add instruction must give each of them its once-rounded value: std::fma does,
+// slowly, in software; an exact emulation can take their place here.
 
 // kd = x·128/ln2 + shift, rounded once: its low bits hold the nearest integer k.
 inline double fusedShiftedMultiple(double x) {
@@ -96,7 +97,8 @@ double scaledSpecial(double tmp, std::uint64_t sbits, std::uint64_t ki) {
         const double scale = fromBits(sbits - (1009ull << 52));
         return 0x1p1009 * fusedScale(scale, tmp);
     }
-    // Here the measured platform rounds the product and the sum apart: no fused step.
+    // Towards subnormal results the definition rounds the product and each sum apart: no step
+    // here is fused.
     const double scale = fromBits(sbits + (1022ull << 52));
     const double product = scale * tmp;
     double y = scale + product;
