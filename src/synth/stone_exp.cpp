@@ -187,8 +187,8 @@ __attribute__((target("avx2,fma"))) inline void expLanes(double *values) {
                                       _mm256_fmadd_pd(kd, _mm256_set1_pd(negLn2HiN), x));
 
     // Each lane's pair (tail, scale bits) in one 16-byte load; no gathers.
-    alignas(32) std::uint64_t k[4];
-    _mm256_store_si256(reinterpret_cast<__m256i *>(k), ki);
+    std::uint64_t k[4]; // unaligned stores: not every ABI aligns the stack for AVX
+    _mm256_storeu_si256(reinterpret_cast<__m256i *>(k), ki);
     const auto pair = [](std::uint64_t kl) {
         return _mm_load_si128(reinterpret_cast<const __m128i *>(&ExpTable[2 * (kl & tableMask)]));
     };
@@ -208,8 +208,8 @@ __attribute__((target("avx2,fma"))) inline void expLanes(double *values) {
     // |x| < 2^-54: 1 + x rounds to 1.
     _mm256_storeu_pd(values, _mm256_blendv_pd(result, _mm256_set1_pd(1.0), tiny));
     if (outside != 0) {
-        alignas(32) double original[4];
-        _mm256_store_pd(original, x);
+        double original[4];
+        _mm256_storeu_pd(original, x);
         for (int l = 0; l < 4; ++l) {
             if ((outside & (1 << l)) != 0) {
                 values[l] = expOutside(original[l]);
