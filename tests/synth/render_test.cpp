@@ -16,6 +16,7 @@
 #include "synth/image_buffer.h"
 #include "synth/renderers.h"
 #include "synth/sample_kernels.h"
+#include "synth/stone_exp.h"
 #include "synth/stone_field.h"
 
 namespace {
@@ -93,7 +94,10 @@ void expectFullRowsAgree(const std::string &what, std::mt19937 &rng, int randomR
 
 class FastRender : public testing::Test {
   protected:
-    void TearDown() override { synth::useWideKernels(true); }
+    void TearDown() override {
+        synth::useWideKernels(true);
+        synth::useExpLanes(true);
+    }
 };
 
 TEST_F(FastRender, PreviewsMatchTheLiteralPreviewOnRandomScenes) {
@@ -105,6 +109,7 @@ TEST_F(FastRender, PreviewsMatchTheLiteralPreviewOnRandomScenes) {
             const testsupport::Scene s = view == 0 ? first : randomScene(rng);
             testsupport::applyView(s);
             synth::useWideKernels(view != 9); // the narrow kernels too, now and then
+            synth::useExpLanes(view != 8);    // and wide kernels with the scalar exponential
             expectPreviewsAgree(describe(s) + " (stone of tick " + std::to_string(first.ticks) +
                                 ")");
         }
@@ -124,6 +129,7 @@ TEST_F(FastRender, FullRowsMatchTheLiteralRenderOnRandomScenes) {
         }
         testsupport::loadScene(s);
         synth::useWideKernels(scene % 8 != 7);
+        synth::useExpLanes(scene % 8 != 6);
         expectFullRowsAgree(describe(s), rng, 3);
     }
 }
