@@ -194,15 +194,29 @@ Reduced reduce(double magnitude) {
 
 constexpr int seriesTerms = 16; // r^32 / 32! < 2^-120 at |r| = pi/4
 
-// sum over k of (-1)^k r^(2k) / (2k + first)!, first 1 (sine over r) or 0 (cosine), by Horner's
-// rule from the smallest term, each coefficient 1/n! formed in double-double.
-Double2 series(Double2 r, int first) {
-    Double2 coefficient[seriesTerms];
-    coefficient[0] = {1.0, 0.0}; // 1/0! and 1/1!
-    for (int k = 1; k < seriesTerms; ++k) {
-        const int n = 2 * k + first;
-        coefficient[k] = divide(coefficient[k - 1], static_cast<double>(n) * (n - 1));
+struct SeriesTable {
+    Double2 coefficient[2][seriesTerms]; // [first][k]: 1 / (2k + first)!
+};
+
+// Each coefficient 1/n! formed in double-double, once.
+SeriesTable makeSeriesTable() {
+    SeriesTable t;
+    for (int first = 0; first < 2; ++first) {
+        t.coefficient[first][0] = {1.0, 0.0}; // 1/0! and 1/1!
+        for (int k = 1; k < seriesTerms; ++k) {
+            const int n = 2 * k + first;
+            t.coefficient[first][k] =
+                divide(t.coefficient[first][k - 1], static_cast<double>(n) * (n - 1));
+        }
     }
+    return t;
+}
+
+// sum over k of (-1)^k r^(2k) / (2k + first)!, first 1 (sine over r) or 0 (cosine), by Horner's
+// rule from the smallest term.
+Double2 series(Double2 r, int first) {
+    static const SeriesTable table = makeSeriesTable();
+    const Double2 *coefficient = table.coefficient[first];
     const Double2 r2 = multiply(r, r);
     Double2 sum = coefficient[seriesTerms - 1];
     for (int k = seriesTerms - 2; k >= 0; --k) {

@@ -85,10 +85,12 @@ float reliefMagnitude(float x, float y, float z) {
 
 } // namespace
 
+// The sines and cosines depend only on The and Phi: taken once per call, as the rules allow.
 void renderPreview(std::uint8_t *image) {
+    const synth::ViewAngles angles = synth::currentViewAngles();
     for (int i = 0; i < synth::cellGrid.rows; ++i) {
         for (int j = 0; j < synth::cellGrid.columns; ++j) {
-            const synth::FieldPoint p = synth::planePoint(j, i, synth::cellGrid);
+            const synth::FieldPoint p = synth::planePoint(j, i, synth::cellGrid, angles);
             std::uint8_t index = 0;
             if (synth::insideField(p.x, p.y, p.z)) {
                 const float w = dotWeight(p.x, p.y, p.z, synth::previewExponent);
@@ -104,9 +106,10 @@ void renderPreview(std::uint8_t *image) {
 }
 
 void renderFullRect(std::uint8_t *image, int rowBegin, int rowEnd, int columnBegin, int columnEnd) {
+    const synth::ViewAngles angles = synth::currentViewAngles();
     for (int r = rowBegin; r < rowEnd; ++r) {
         for (int col = columnBegin; col < columnEnd; ++col) {
-            const synth::FieldPoint p = synth::planePoint(col, r, synth::pixelGrid);
+            const synth::FieldPoint p = synth::planePoint(col, r, synth::pixelGrid, angles);
             std::uint8_t index = 0;
             if (synth::insideField(p.x, p.y, p.z)) {
                 const float w = dotWeight(p.x, p.y, p.z, synth::fullExponent);
