@@ -44,6 +44,7 @@ std::uint64_t mismatches(const std::vector<double> &angles) {
             }
             mpfr_clear(a);
             mpfr_clear(v);
+            mpfr_free_cache(); // the thread's own constants, which would outlive it
             bad += miss;
         });
     }
@@ -132,6 +133,7 @@ TEST(ViewTrig, DigitsOfTwoOverPiAreRight) {
         EXPECT_EQ(synth::TwoOverPiBits[j], word) << "word " << j;
     }
     mpfr_clear(v);
+    mpfr_free_cache();
 }
 #endif
 

@@ -37,6 +37,7 @@ inline void computeEntries(std::uint64_t entries[2 * tableHalves]) {
     }
     mpfr_clear(power);
     mpfr_clear(ratio);
+    mpfr_free_cache();
 }
 
 } // namespace exptable
