@@ -55,7 +55,8 @@ const Probe probes[] = {
 };
 
 bool libraryIsTheFusedBuild() {
-    return bits(std::exp(probes[0].x)) == bits(probes[0].expected);
+    volatile double probe = probes[0].x; // the library's answer, not the compiler's constant
+    return bits(std::exp(probe)) == bits(probes[0].expected);
 }
 
 // Runs check(begin, end) over [0, count) on all cores; returns the summed mismatches.
