@@ -283,8 +283,4 @@ void useExpLanes(bool on) {
     lanesWanted.store(on, std::memory_order_relaxed);
 }
 
-bool expLanesActive() {
-    return lanes();
-}
-
 } // namespace synth

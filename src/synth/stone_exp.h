@@ -19,8 +19,7 @@ void stoneExp4(double values[4]);
 // The same over count values (the kernels' batches of arguments).
 void stoneExpArray(double *values, int count);
 
-// Tests turn the lanes off to check the scalar path; true when the lanes would be used.
+// Tests turn the lanes off to check the scalar path (as on processors without AVX2 and FMA).
 void useExpLanes(bool on);
-bool expLanesActive();
 
 } // namespace synth
