@@ -6,7 +6,7 @@
 // [SECTION] Lanes: four arguments in AVX2+FMA registers, the same operations in the same order
 // [SECTION] Choice of form
 //
-// The method: x = (k + r')·ln2/128 with k the nearest integer to x·128/ln2, so that
+// The method: x = k·ln2/128 + r with k the nearest integer to x·128/ln2, so that
 // e^x = 2^(k/128) · e^r with |r| <= ln2/256. 2^(k/128) is 2^(k>>7) times the table's H[k&127],
 // and e^r·(1 + T) - 1 is tail + r + C2 r^2 + ... + C5 r^5 with the table's small correction T.
 // Arguments with |x| >= 512 (and infinities, NaN) take a path that scales the result into range
