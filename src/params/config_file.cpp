@@ -1,7 +1,6 @@
 // config_file.cpp -- reading STONE.CFG into SceneParams
 #include "params/config_file.h"
 
-#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -9,7 +8,9 @@
 #include <system_error>
 
 #include "machine/machine.h"
+#include "params/printable.h"
 #include "params/scene_params.h"
+#include "params/whole_file.h"
 
 namespace params {
 
@@ -28,23 +29,17 @@ std::string currentDirectory() {
 // Without its parameters the program has nothing to show: say which file, where and why, and end
 // before the screen or the keyboard are touched.
 [[noreturn]] void configUnreadable(int error) {
-    std::printf("Cannot read %s in %s: %s\n", configFileName, currentDirectory().c_str(),
-                std::strerror(error));
+    std::printf("Cannot read %s in %s: %s\n", configFileName, printable(currentDirectory()).c_str(),
+                fileErrorText(error));
     machine::exit(1);
 }
 
 void loadConfigText() {
-    std::FILE *file = std::fopen(configFileName, "rb");
-    if (file == nullptr) {
-        configUnreadable(errno);
-    }
-    std::fread(configText.data(), 1, configText.size(), file);
-    const bool failed = std::ferror(file) != 0;
-    const int error = errno;
-    std::fclose(file);
-    if (failed) {
+    std::string bytes;
+    if (const int error = readFileStart(configFileName, bytes, configText.size()); error != 0) {
         configUnreadable(error);
     }
+    std::memcpy(configText.data(), bytes.data(), bytes.size());
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "machine/machine.h"
+#include "params/printable.h"
 
 namespace params {
 
@@ -14,7 +15,7 @@ OutputNameRecord OutputName{};
 namespace {
 
 [[noreturn]] void refuseName(const char *argument, const char *reason) {
-    std::printf("Output name \"%s\" refused: %s \n", argument, reason);
+    std::printf("Output name \"%s\" refused: %s \n", printable(argument).c_str(), reason);
     machine::exit(refusedNameStatus);
 }
 
@@ -34,9 +35,11 @@ void setOutputName(const char *argument) {
     const std::size_t built = dot >= 2 ? length : base + 2 + (length - base - dot);
     const bool classic = length <= classicNameLength && slash == nullptr;
     if (!classic && built >= sizeof OutputName.text) {
-        std::printf("Output name of %zu characters refused: the platform's path limit is %zu \n",
-                    length, sizeof OutputName.text - 1);
-        machine::exit(refusedNameStatus);
+        char reason[96];
+        std::snprintf(reason, sizeof reason,
+                      "too long for the platform, whose paths have at most %zu characters",
+                      sizeof OutputName.text - 1);
+        refuseName(argument, reason);
     }
     // The classic rule keeps the name within 12 characters, even where that cuts the extension.
     const std::size_t limit = classic ? classicNameLength : sizeof OutputName.text - 1;

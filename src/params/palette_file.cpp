@@ -1,15 +1,15 @@
 // palette_file.cpp -- loadPalette: the palette file into both scales of PaletteTable
 #include "params/palette_file.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "machine/machine.h"
+#include "params/printable.h"
 #include "params/scene_params.h"
+#include "params/whole_file.h"
 
 namespace params {
 
@@ -19,31 +19,12 @@ namespace {
 
 constexpr int paletteFailureStatus = 1;
 
-// Reads up to paletteBytes into levels6; returns 0 or the errno of the failure.
+// Reads up to paletteBytes into levels6; returns 0 or the failure.
 int readPaletteBytes(const char *name) {
-    const int fd = ::open(name, O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
-        return errno;
-    }
-    std::size_t got = 0;
-    int error = 0;
-    while (got < PaletteTable.levels6.size()) {
-        const ssize_t n =
-            ::read(fd, PaletteTable.levels6.data() + got, PaletteTable.levels6.size() - got);
-        if (n < 0 && errno == EINTR) {
-            continue;
-        }
-        if (n < 0) {
-            error = errno;
-            break;
-        }
-        if (n == 0) {
-            break; // a short file: the rest stays black
-        }
-        got += static_cast<std::size_t>(n);
-    }
-    ::close(fd);
-    return error;
+    std::string bytes;
+    const int error = readFileStart(name, bytes, PaletteTable.levels6.size());
+    std::memcpy(PaletteTable.levels6.data(), bytes.data(), bytes.size());
+    return error; // a short file: the rest stays black
 }
 
 } // namespace
@@ -66,7 +47,8 @@ void loadPalette() {
     PaletteTable.levels8.fill(0);
     const int error = name[0] == '\0' ? ENOENT : readPaletteBytes(name);
     if (error != 0) {
-        std::printf("Palette file \"%s\" cannot be read: %s \n", name, std::strerror(error));
+        std::printf("Palette file \"%s\" cannot be read: %s \n", printable(name).c_str(),
+                    fileErrorText(error));
         machine::exit(paletteFailureStatus);
     }
     // The DAC takes 6 bits per level and image files 8: a level above 63 loses its high bits.

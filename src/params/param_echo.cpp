@@ -3,10 +3,10 @@
 
 #include <cerrno>
 #include <cstdio>
-#include <cstring>
 #include <string>
 
 #include "params/scene_params.h"
+#include "params/whole_file.h"
 
 namespace params {
 namespace {
@@ -47,15 +47,11 @@ void writeParamEcho() {
                      .c_str());
 
     // Nothing depends on the echo: a file that cannot be written is reported and the run goes on.
-    std::FILE *file = std::fopen(echoFileName, "wb");
-    if (file == nullptr) {
-        std::printf("Cannot write %s: %s\n", echoFileName, std::strerror(errno));
-        return;
-    }
-    const bool written = std::fwrite(echo.data(), 1, echo.size(), file) == echo.size();
-    const int error = errno;
-    if (std::fclose(file) != 0 || !written) {
-        std::printf("Cannot write %s: %s\n", echoFileName, std::strerror(written ? errno : error));
+    // It is replaced whole, as the images are, so a link planted under its name is never followed.
+    const FilePiece piece{echo.data(), echo.size()};
+    const int error = writeWholeFile(echoFileName, &piece, 1);
+    if (error != 0 && error != ECANCELED) {
+        std::printf("Cannot write %s: %s\n", echoFileName, fileErrorText(error));
     }
 }
 

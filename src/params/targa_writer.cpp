@@ -3,10 +3,10 @@
 
 #include <cerrno>
 #include <cstdio>
-#include <cstring>
 
 #include "params/output_name.h"
 #include "params/palette_file.h"
+#include "params/printable.h"
 #include "params/whole_file.h"
 
 namespace params {
@@ -36,7 +36,8 @@ void writeTarga(std::span<const std::uint8_t, targaPixelBytes> image,
     const int error = writeWholeFile(OutputName.text, pieces, 3);
     // Once the program is ending nobody is left to read a message.
     if (error != 0 && error != ECANCELED) {
-        std::printf("Image \"%s\" not saved: %s \n", OutputName.text, std::strerror(error));
+        std::printf("Image \"%s\" not saved: %s \n", printable(OutputName.text).c_str(),
+                    fileErrorText(error));
     }
 }
 

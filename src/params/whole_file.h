@@ -1,16 +1,28 @@
-// whole_file.h -- writing a file whole or not at all, for the image saves
+// whole_file.h -- every file the program reads or writes, read or replaced in one piece
 //
-// Called by writeTarga. The bytes go to a file with no name yet (or, where the file system has no
-// unnamed files, to a temporary name in the same folder) and take the file's name only once they
-// are all written, in one atomic step; an existing file of that name is replaced only then. So a
-// save cut short by a full disk, a killed process or the emergency exit never leaves a part of an
-// image under an image's name.
+// Reading: only a regular file is read (a link to one is followed); a folder, FIFO, device or
+// socket is refused at once, so that no special file can make the program wait.
 //
-// The emergency exit ends the process from the keyboard handler's thread while a save may be
+// Writing: the bytes go to a file with no name yet (or, where the file system has no unnamed
+// files, to a hidden temporary name in the same folder) and take the file's name only once they
+// are all written and flushed, in one atomic step. So a write cut short by a full disk, a signal
+// or the emergency exit never leaves a part of a file under the file's name. What stands under
+// the name decides whether it may be replaced:
+// - nothing: a new file, with the permissions the umask leaves;
+// - a regular file: replaced only if the user may write it, and the new file keeps its
+//   permission bits (and, where the user may set them, its owner and group);
+// - a symbolic link: the link itself is replaced, its target is never opened or written;
+// - a folder or any special file: refused.
+//
+// The emergency exit ends the process from the keyboard handler's thread while a write may be
 // running on the main thread: before the process ends, the exit path calls discardUnfinishedSave,
-// which removes a temporary name that a save has made and lets no save make another.
+// which removes a temporary name that a write has made and lets no write make another. A caught
+// signal that ends the program (SIGHUP, SIGINT, SIGQUIT, SIGTERM, SIGXFSZ) removes it too.
+//
+// The platform's side lives in whole_file_<platform>.cpp; whole_file.cpp holds what is common.
 #pragma once
 #include <cstddef>
+#include <string>
 
 namespace params {
 
@@ -19,15 +31,34 @@ struct FilePiece {
     std::size_t size;
 };
 
-// Writes the pieces, in order, as the file name; returns 0, or the errno that stopped the save
+// Failures are errno values, and this one beside them: the name holds something that is not a
+// regular file (a FIFO, a device, a socket), which is neither read nor replaced.
+inline constexpr int notRegularFile = -1;
+
+// The reason for a failure, as messages show it.
+const char *fileErrorText(int error);
+
+// Reads at most limit bytes from the start of the regular file name into bytes; returns 0 or the
+// failure. Never waits for a writer. With Links::asMissing a symbolic link reads as no file
+// (ENOENT): a file the program is about to replace is never read through a planted link.
+enum class Links { follow, asMissing };
+int readFileStart(const char *name, std::string &bytes, std::size_t limit,
+                  Links links = Links::follow);
+
+// Writes the pieces, in order, as the whole content of the file name; returns 0 or the failure
 // (ECANCELED once the program is ending). Main thread only.
 int writeWholeFile(const char *name, const FilePiece *pieces, int pieceCount);
 
-// The program is ending: removes the temporary file of a save in progress, if any, and keeps any
-// further save from naming one. Safe from any thread; waits at most for a rename to finish.
+// Adds bytes at the end of the file name (made if missing) by writing old and new content
+// whole: the file holds the old content or all of the new, never a part of a line. A symbolic
+// link under the name is replaced by a file holding only the new bytes.
+int appendWholeFile(const char *name, const void *bytes, std::size_t size);
+
+// The program is ending: removes the temporary file of a write in progress, if any, and keeps any
+// further write from naming one. Safe from any thread; waits at most for a rename to finish.
 void discardUnfinishedSave();
 
-// Lets saves run again (a new run of the program in the same process).
+// Lets writes run again (a new run of the program in the same process).
 void resetUnfinishedSave();
 
 // Seams for tests; the program leaves them as they start.

@@ -87,7 +87,9 @@ TEST(OutputName, LongNamesAndFoldersAreKeptWhole) {
 
 TEST(OutputName, ANameWithoutExtensionIsRefusedAtStartUp) {
     const std::string tooLong = std::string(params::outputNameCapacity - 2, 'L') + ".T";
-    const std::string pathLimit = std::to_string(params::outputNameCapacity - 1);
+    const std::string tooLongReason = "too long for the platform, whose paths have at most " +
+                                      std::to_string(params::outputNameCapacity - 1) +
+                                      " characters \n";
     const struct {
         std::string argument;
         std::string message;
@@ -97,12 +99,13 @@ TEST(OutputName, ANameWithoutExtensionIsRefusedAtStartUp) {
         {"out.d/STONE", "Output name \"out.d/STONE\" refused: the file name needs an extension"},
         {"out/", "Output name \"out/\" refused: the file name needs an extension"},
         {"", "Output name \"\" refused: the file name needs an extension"},
-        {tooLong, "Output name of " + std::to_string(tooLong.size()) +
-                      " characters refused: the platform's path limit is " + pathLimit},
+        {tooLong, "Output name \"" + tooLong + "\" refused: " + tooLongReason},
         // Fits the limit, but not once the two digits are put before a dot at the start.
         {std::string(params::outputNameCapacity - 5, 'F') + "/.T",
-         "Output name of " + std::to_string(params::outputNameCapacity - 2) +
-             " characters refused: the platform's path limit is " + pathLimit},
+         "Output name \"" + std::string(params::outputNameCapacity - 5, 'F') +
+             "/.T\" refused: " + tooLongReason},
+        // Control bytes are shown escaped, never sent to the terminal.
+        {"\x1B]0;owned\x07", "Output name \"\\x1B]0;owned\\x07\" refused: the file name needs"},
     };
     for (const auto &c : cases) {
         testsupport::TempDir dir;
