@@ -6,6 +6,7 @@ set -euo pipefail
 QUELBOR="$1"
 SOURCE_DIR="$2"
 X_CLOSE="${3:-}"
+NO_TMPFILE="${4:-}"
 E2E_TMP="$(mktemp -d /tmp/quelbor-e2e-XXXXXX)"
 XVFB_PID=""
 APP_PID=""
