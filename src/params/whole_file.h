@@ -19,7 +19,7 @@
 // which removes a temporary name that a write has made and lets no write make another. A caught
 // signal that ends the program (SIGHUP, SIGINT, SIGQUIT, SIGTERM, SIGXFSZ) removes it too.
 //
-// The platform's side lives in whole_file_<platform>.cpp; whole_file.cpp holds what is common.
+// The platform's side lives in whole_file_posix.cpp (Linux); whole_file.cpp holds what is common.
 #pragma once
 #include <cstddef>
 #include <string>

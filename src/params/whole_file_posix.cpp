@@ -55,12 +55,8 @@ void removeTemporaryAndEnd(int signalNumber) {
     errno = savedErrno;
 }
 
+// Looked at before every write, so a signal set back to its default meanwhile is caught again.
 void catchEndingSignals() {
-    static bool caught = false;
-    if (caught) {
-        return;
-    }
-    caught = true;
     for (const int signalNumber : endingSignals) {
         struct sigaction current {};
         if (::sigaction(signalNumber, nullptr, &current) != 0 ||
