@@ -55,7 +55,7 @@ case_ordinary_user_saves() {
   sleep 0.8
   e2e_key Escape
   e2e_wait_exit 10
-  [ "$APP_STATUS" -eq 0 ] || fail "status $APP_STATUS"
+  [ "$APP_STATUS" -eq 0 ] || fail "status $APP_STATUS: $(cat "$E2E_TMP/out.txt" "$E2E_TMP/err.txt")"
   [ "$(mode_of "$SCENE/STO00.TGA")" = 600 ] || fail "0600 file now $(mode_of "$SCENE/STO00.TGA")"
   [ -f "$SCENE/STO01.TGA" ] && [ "$(stat -c %s "$SCENE/STO01.TGA")" -eq 307986 ] \
     || fail "the link was not replaced by the image"
@@ -76,7 +76,7 @@ signal_mid_save() {
   fresh_scene
   old_image "$SCENE/STO00.TGA"
   launcher "env --default-signal=INT,QUIT,TERM,HUP LD_PRELOAD=$NO_TMPFILE \
-QUELBOR_TEST_SLOW_WRITE_MS=1500 ASAN_OPTIONS=verify_asan_link_order=0"
+QUELBOR_TEST_SLOW_WRITE_MS=1500 ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}verify_asan_link_order=0"
   e2e_launch STONE.TGA
   e2e_window
   e2e_wait_file "$SCENE/STONE.ERR"
@@ -129,7 +129,7 @@ case_fifo_echo() {
   sleep 0.5
   e2e_key Escape
   e2e_wait_exit 5
-  [ "$APP_STATUS" -eq 0 ] || fail "status $APP_STATUS"
+  [ "$APP_STATUS" -eq 0 ] || fail "status $APP_STATUS: $(cat "$E2E_TMP/out.txt" "$E2E_TMP/err.txt")"
   grep -qF "Cannot write STONE.ERR: not a regular file" "$E2E_TMP/out.txt" \
     || fail "message: $(cat "$E2E_TMP/out.txt")"
   [ -p "$SCENE/STONE.ERR" ] || fail "the FIFO was replaced"
@@ -150,6 +150,7 @@ case_link_echo() {
   done
   e2e_key Escape
   e2e_wait_exit 5
+  [ "$APP_STATUS" -eq 0 ] || fail "status $APP_STATUS: $(cat "$E2E_TMP/out.txt" "$E2E_TMP/err.txt")"
   [ "$(cat "$E2E_TMP/target")" = precious ] || fail "the link's target was written"
   head -c 2 "$SCENE/STONE.ERR" | grep -q '^X=' || fail "STONE.ERR holds no echo"
   note "STONE.ERR a link: replaced by the echo, its target untouched"
