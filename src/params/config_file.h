@@ -2,7 +2,8 @@
 //
 // readConfig fills SceneParams once at start-up (called by the driver). The file has no syntax:
 // each value stands at a fixed byte offset (line breaks count), and a digit position holding
-// anything but "0"-"9" reads as 0.
+// anything but "0"-"9" reads as 0. A missing or unreadable file, or one that is not a regular
+// file, ends the program with status 1 and a message naming the folder.
 #pragma once
 #include <array>
 #include <cstdint>

@@ -24,8 +24,8 @@ void resetPaletteTable();
 
 // Reads the file named by SceneParams.Palette (trailing blanks and control bytes of its column
 // dropped). A short file leaves the rest black; bytes past the first 768 are ignored. A file that
-// cannot be opened or read ends the program with status 1 and a message naming it, while the
-// screen is still in text mode.
+// cannot be opened or read, or is not a regular file, ends the program with status 1 and a message
+// naming it, while the screen is still in text mode.
 void loadPalette();
 
 // The name loadPalette opens: the Palette column without its trailing padding.
