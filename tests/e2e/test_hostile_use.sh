@@ -26,15 +26,23 @@ old_image() { printf 'an earlier image that must survive' >"$1"; }
 is_old_image() { [ "$(cat "$1")" = 'an earlier image that must survive' ]; }
 no_raw_controls() { ! LC_ALL=C grep -q $'[\x01-\x08\x0B-\x0C\x0E-\x1F\x7F]' "$E2E_TMP/out.txt"; }
 
+chown_to_user() { [ "$(id -u)" -ne 0 ] || chown "$@"; }
+
 case_ordinary_user_saves() {
   fresh_scene
-  chown -R nobody:nogroup "$SCENE"
+  chown_to_user -R nobody:nogroup "$SCENE"
   old_image "$SCENE/STO00.TGA"; chmod 0600 "$SCENE/STO00.TGA"
   echo "someone else's file" >"$E2E_TMP/victim"; chmod 0644 "$E2E_TMP/victim"
   ln -s "$E2E_TMP/victim" "$SCENE/STO01.TGA"
   old_image "$SCENE/STO02.TGA"; chmod 0444 "$SCENE/STO02.TGA"
-  chown -h nobody:nogroup "$SCENE"/STO0*.TGA
-  launcher "setpriv --reuid=nobody --regid=nogroup --clear-groups"
+  chown_to_user -h nobody:nogroup "$SCENE"/STO0*.TGA
+  if [ "$(id -u)" -eq 0 ]; then
+    # Root may write any file: the case runs as an ordinary user, from a copy of the program
+    # that user may run wherever the build folder lies.
+    cp "$REAL_QUELBOR" "$E2E_TMP/quelbor-copy"
+    REAL_QUELBOR="$E2E_TMP/quelbor-copy"
+    launcher "setpriv --reuid=nobody --regid=nogroup --clear-groups"
+  fi
   e2e_launch STONE.TGA
   e2e_window
   e2e_wait_file "$SCENE/STONE.ERR"
