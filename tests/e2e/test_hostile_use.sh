@@ -1,7 +1,21 @@
 #!/usr/bin/env bash
 # The program used as a hostile user would: other users' files, signals in the middle of a save
 # where unnamed files are not to be had, FIFOs and links in place of its files, control bytes in
-# names. Each case says what it must show; every case runs, and the table ends the output.
+# names. Every case runs, and a table of their outcomes ends the output.
+#
+# case                           what it must show
+# ordinary_user_saves            as an ordinary user: a 0600 image replaced and still 0600; a link
+#                                replaced by the image, its target untouched; a 0444 image kept,
+#                                with 'Image "STO02.TGA" not saved: Permission denied'
+# sigint/sigterm/sighup_mid_save without unnamed files, the signal during a slow save ends the
+#                                program by that signal; the old image and no .part file remain
+# sigkill_mid_save               the old image remains (the .part file that SIGKILL leaves is noted)
+# fifo_config, fifo_palette      a FIFO with no writer: refused at once, status 1, no window
+# fifo_echo                      STONE.ERR a FIFO: the message, Esc still ends with status 0
+# link_echo                      STONE.ERR a link: the link replaced by the echo, target untouched
+# control_bytes_in_*             an escape in the output or palette name is shown as \x1B, and no
+#                                raw control byte reaches the output
+# too_long_output_name           'Output name "<name>" refused: <reason>', as the README shows it
 source "$(dirname "$0")/lib.sh"
 [ -n "$NO_TMPFILE" ] || fail "usage: $0 quelbor source-dir x-close no-tmpfile-shim"
 e2e_start_x
