@@ -108,9 +108,12 @@ TEST(SaveInterrupted, AProcessEndedMidSaveLeavesTheOldFileOrNothing) {
 TEST(SaveInterrupted, AnEmergencyExitFromAnotherThreadLeavesNoStrayFile) {
     for (const Mode mode : {Mode::unnamed, Mode::namedTemporary}) {
         int replaced = 0;
-        for (int trial = 0; trial < 40; ++trial) {
+        // From 0.2 ms up by 15 % each trial, to about 45 ms: the exit meets every stage of a
+        // save, and later trials leave time for whole saves even where the disk flush is slow.
+        long micros = 200;
+        for (int trial = 0; trial < 40; ++trial, micros = micros * 23 / 20) {
             SaveScene scene(mode, true);
-            const auto delay = std::chrono::microseconds(200 + 97 * trial);
+            const auto delay = std::chrono::microseconds(micros);
             const auto end = filestest::runInChild([delay] {
                 std::thread handler([delay] {
                     std::this_thread::sleep_for(delay);
