@@ -25,6 +25,7 @@
 #include "host/sdl/screen.h"
 #include "host/sdl/speaker.h"
 #include "machine/machine.h"
+#include "params/printable.h"
 #include "pc/bios/dos.h"
 #include "pc/bios/video_bios.h"
 #include "pc/devices/interrupts.h"
@@ -92,7 +93,7 @@ void wakeHost() {
             std::this_thread::sleep_for(std::chrono::hours(1)); // the other thread is ending it
         }
     }
-    std::printf("The display was lost: %s\n", reason);
+    std::printf("The display was lost: %s\n", params::printable(reason).c_str());
     machine::exit(1);
 }
 
@@ -115,7 +116,10 @@ void setMode(std::uint16_t mode) {
         const bool opened = openScreen(displayLost);
         unhushLibraries();
         if (!opened) {
-            std::printf("The window could not be opened: %s\n", SDL_GetError());
+            // The reason may quote DISPLAY as the user set it: no control byte reaches the
+            // terminal.
+            std::printf("The window could not be opened: %s\n",
+                        params::printable(SDL_GetError()).c_str());
             // DOS's end of program: files flushed, then terminate, which ends the process here.
             pc::endProgram(1);
         }
