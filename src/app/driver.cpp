@@ -5,6 +5,7 @@
 
 #include "app/help_text.h"
 #include "app/main_loop.h"
+#include "input/key_pace.h"
 #include "input/key_state.h"
 #include "input/keyboard_vector.h"
 #include "machine/display.h"
@@ -22,6 +23,7 @@ namespace {
 
 void startUp(const char *outputArgument) {
     input::LoopFlags.quitRequested = 0;
+    input::readPacingSetting();
     params::readConfig();
     synth::seedStoneField();
     params::loadPalette();

@@ -1,11 +1,14 @@
 // main_loop.cpp -- the main loop: save, navigation, preview, full render, quit test
 //
 // Every byte the keyboard handler shares is read afresh at each test; the only value carried from
-// one test to another is the occupancy that the first step reads once and tests twice.
+// one test to another is the occupancy that the first step reads once and tests twice. A pass
+// reads the slots it acts on from takePassKeys: KeyState's own, or a tap the loop never saw; and
+// a held binding acts only when its repeat is due.
 #include "app/main_loop.h"
 
 #include <cstdint>
 
+#include "input/key_pace.h"
 #include "input/key_state.h"
 #include "input/navigation_keys.h"
 #include "machine/display.h"
@@ -19,17 +22,21 @@
 namespace app {
 namespace {
 
-// A pass takes microseconds on today's machines, so a tap of F10 held one pass per file would write
-// hundreds of images and wrap the counter over every earlier save. Each save therefore takes at
-// least as long as a disk of the program's time needed for it: a tap writes one file, and F10 held
-// still writes one file per pass under consecutive numbers.
+// With the keys' repeat switched off a pass takes microseconds, so a tap of F10 held one pass per
+// file would write hundreds of images and wrap the counter over every earlier save. Each save
+// then takes at least as long as a disk of the program's time needed for it. Paced, the repeat
+// gives saves their rhythm instead (key_pace.h).
 constexpr std::uint32_t saveTimeMs = 400;
 
 // Only an interrupt can change the slots and the flags, so a pass that found nothing to do waits
-// for one (as a HLT would) instead of spinning a core.
+// for one (as a HLT would) instead of spinning a core. Paced, held keys that bind nothing (a
+// modifier held before its arrow) count as nothing to do; the literal loop spins on them as it
+// always did.
 bool nothingToDo() {
-    return input::KeyState.slotOccupancy == 0 && input::LoopFlags.previewPending == 0 &&
-           input::LoopFlags.quitRequested == 0;
+    const bool keysIdle = input::KeyPace.paced == 1 ? !input::keysWaiting()
+                                                    : input::KeyState.slotOccupancy == 0 &&
+                                                          input::KeyLatch.tapPending == 0;
+    return keysIdle && input::LoopFlags.previewPending == 0 && input::LoopFlags.quitRequested == 0;
 }
 
 } // namespace
@@ -37,28 +44,35 @@ bool nothingToDo() {
 void runMainLoop() {
     for (;;) {
         const std::uint32_t interruptsSeen = machine::interruptsTaken();
-        const std::uint8_t occupancy = input::KeyState.slotOccupancy;
-        if (occupancy != 0) {
-            if (input::KeyState.slotA == input::keyF10 && occupancy == 1) {
+        const input::PassKeys keys = input::takePassKeys();
+        const input::SlotBytes &slots = keys.slots;
+        const std::uint8_t occupancy = slots.slotOccupancy;
+        if (occupancy != 0 && keys.act) {
+            if (slots.slotA == input::keyF10 && occupancy == 1) {
                 params::writeTarga(synth::ImageBuffer, params::PaletteTable.levels8);
                 params::nextOutputName();
-                machine::delayMs(saveTimeMs);
+                if (input::KeyPace.paced == 0) {
+                    machine::delayMs(saveTimeMs);
+                }
             }
-            input::applyNavigationKeys();
+            input::applyNavigationKeys(slots);
         }
         if (input::LoopFlags.previewPending == 1) {
             synth::renderPreview();
             machine::presentImage(synth::ImageBuffer);
             input::LoopFlags.previewPending = 0;
         }
-        if (input::KeyState.slotA == input::keyEnter) {
+        if (slots.slotA == input::keyEnter) {
             synth::renderFull();
             machine::presentImage(synth::ImageBuffer);
         }
         if (input::LoopFlags.quitRequested != 0) {
             return;
         }
-        if (nothingToDo()) {
+        if (!keys.act) {
+            // The held binding's next repeat: a release, a new key or Esc ends the wait at once.
+            machine::waitForInterrupt(interruptsSeen, keys.untilMs);
+        } else if (nothingToDo()) {
             machine::waitForInterrupt(interruptsSeen);
         }
     }

@@ -1,6 +1,7 @@
 // records.cpp -- the resets of every module's records, platform first
 #include "app/records.h"
 
+#include "input/key_pace.h"
 #include "input/key_state.h"
 #include "input/keyboard_vector.h"
 #include "machine/display.h"
@@ -28,6 +29,7 @@ void resetRecords() {
     synth::resetStoneField();
     synth::resetImageBuffer();
     input::resetKeyState();
+    input::resetKeyPace();
     input::resetKeyboardVector();
 }
 

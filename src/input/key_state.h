@@ -30,7 +30,33 @@ struct LoopFlagsRecord {
 
 extern LoopFlagsRecord LoopFlags;
 
-// Every byte of both records back to 0.
+// Presses the main loop has not yet seen, so that a key pressed and let go while the loop is busy
+// still acts once. The handler marks each key it stores into a slot as unseen; the loop takes the
+// marks at the start of each pass. When a key is let go while the slots hold a binding that an
+// unseen key is part of, the handler keeps the slots as they were (the tap) unless a tap is
+// already kept; the loop acts on the tap in its next pass and then frees it. The slots themselves
+// behave exactly as before: keys that stay down across passes never make a tap.
+struct KeyLatchRecord {
+    std::atomic<std::uint8_t> unseenSlots; // bit 1: slotA, bit 2: slotB stored since last seen
+    std::atomic<std::uint8_t> tapPending;  // 1: the three bytes below hold a tap (handler sets)
+    std::atomic<std::uint8_t> tapOccupancy;
+    std::atomic<std::uint8_t> tapSlotA;
+    std::atomic<std::uint8_t> tapSlotB;
+};
+
+extern KeyLatchRecord KeyLatch;
+
+// Where a pass and the navigation rows read the slots: KeyState itself, or a tap's copy.
+struct SlotBytes {
+    const std::atomic<std::uint8_t> &slotOccupancy;
+    const std::atomic<std::uint8_t> &slotA;
+    const std::atomic<std::uint8_t> &slotB;
+};
+
+// KeyState's own slots.
+SlotBytes liveSlots();
+
+// Every byte of the three records back to 0.
 void resetKeyState();
 
 // Key codes: set-1 make code, plus 0x80 for keys sent after the 0xE0 prefix.

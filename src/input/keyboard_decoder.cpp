@@ -7,6 +7,7 @@
 
 #include <cstdint>
 
+#include "input/bindings.h"
 #include "input/key_state.h"
 #include "input/keyboard_vector.h"
 #include "machine/display.h"
@@ -87,6 +88,7 @@ void storeKey(std::uint8_t k) {
         if (k != KeyState.slotA) {
             KeyState.slotB = k;
             KeyState.slotOccupancy |= slotBHeld;
+            KeyLatch.unseenSlots |= slotBHeld;
         }
         return;
     }
@@ -94,16 +96,37 @@ void storeKey(std::uint8_t k) {
     if (k != KeyState.slotB) {
         KeyState.slotA = k;
         KeyState.slotOccupancy |= slotAHeld;
+        KeyLatch.unseenSlots |= slotAHeld;
     }
+}
+
+void keepTap() {
+    if (KeyLatch.tapPending != 0) {
+        return; // the loop has not yet taken the tap kept before: that one stands
+    }
+    const std::uint8_t occupancy = KeyState.slotOccupancy;
+    const std::uint8_t a = KeyState.slotA;
+    const std::uint8_t b = KeyState.slotB;
+    if ((KeyLatch.unseenSlots & slotsOf(bindingOf(occupancy, a, b))) == 0) {
+        return; // no binding, or the loop has seen every key of it
+    }
+    KeyLatch.tapOccupancy = occupancy;
+    KeyLatch.tapSlotA = a;
+    KeyLatch.tapSlotB = b;
+    KeyLatch.tapPending = 1; // last: the loop reads the bytes only once this is set
 }
 
 void releaseKey(std::uint8_t k) {
     if (KeyState.slotA == k) {
+        keepTap();
         KeyState.slotA = 0;
         KeyState.slotOccupancy &= static_cast<std::uint8_t>(~slotAHeld);
+        KeyLatch.unseenSlots &= static_cast<std::uint8_t>(~slotAHeld);
     } else if (KeyState.slotB == k) {
+        keepTap();
         KeyState.slotB = 0;
         KeyState.slotOccupancy &= static_cast<std::uint8_t>(~slotBHeld);
+        KeyLatch.unseenSlots &= static_cast<std::uint8_t>(~slotBHeld);
     }
     // Otherwise the key was dropped when it went down.
 }

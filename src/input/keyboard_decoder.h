@@ -11,5 +11,8 @@ void keyboardInterrupt();
 void decodeScanByte();
 void storeKey(std::uint8_t k);
 void releaseKey(std::uint8_t k);
+// Part of releaseKey: the slots as they stand kept as a tap, when an unseen key is part of their
+// binding and no tap is kept yet (KeyLatch, key_state.h).
+void keepTap();
 
 } // namespace input

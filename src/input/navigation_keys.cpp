@@ -35,16 +35,6 @@ double turnStep() {
     return static_cast<double>(params::SceneParams.Zoom) * turnFactor;
 }
 
-bool slotAIs(std::uint8_t k) {
-    return KeyState.slotA == k;
-}
-bool slotsAre(std::uint8_t a, std::uint8_t b) {
-    return KeyState.slotA == a && KeyState.slotB == b;
-}
-bool aloneInSlotA(std::uint8_t k) {
-    return KeyState.slotA == k && KeyState.slotOccupancy == 1;
-}
-
 // At most one period per call, so an angle further out comes back over several passes.
 void wrapAngle(float &a) {
     if (static_cast<double>(a) < -angleLimit) {
@@ -58,6 +48,17 @@ void wrapAngle(float &a) {
 } // namespace
 
 void applyNavigationKeys() {
+    applyNavigationKeys(liveSlots());
+}
+
+void applyNavigationKeys(const SlotBytes &slots) {
+    const auto slotAIs = [&slots](std::uint8_t k) { return slots.slotA == k; };
+    const auto slotsAre = [&slots](std::uint8_t a, std::uint8_t b) {
+        return slots.slotA == a && slots.slotB == b;
+    };
+    const auto aloneInSlotA = [&slots](std::uint8_t k) {
+        return slots.slotA == k && slots.slotOccupancy == 1;
+    };
     auto &p = params::SceneParams;
     if (slotAIs(keyGreyUp)) {
         store(p.Y, static_cast<double>(p.Y) + moveStep());

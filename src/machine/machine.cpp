@@ -1,6 +1,7 @@
 // machine.cpp -- the machine services, written against the PC's ports, BIOS and DOS
 #include "machine/machine.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cstdlib>
 
@@ -90,6 +91,10 @@ void delayMs(std::uint32_t ms) {
     pc::waitMs(ms);
 }
 
+std::uint64_t readClockMs() {
+    return pc::clockMs();
+}
+
 void atProgramEnd(void (*cleanUp)()) {
     programEndHook = cleanUp;
 }
@@ -110,6 +115,15 @@ std::uint32_t interruptsTaken() {
 
 void waitForInterrupt(std::uint32_t seen) {
     pc::haltUntilInterrupt(seen);
+}
+
+void waitForInterrupt(std::uint32_t seen, std::uint64_t untilMs) {
+    const std::uint64_t now = pc::clockMs();
+    if (now >= untilMs) {
+        return;
+    }
+    const std::uint64_t left = untilMs - now;
+    pc::haltUntilInterrupt(seen, static_cast<std::uint32_t>(std::min<std::uint64_t>(left, 60000)));
 }
 
 void resetMachine() {

@@ -9,8 +9,9 @@
 //   disableInterrupts/enableInterrupts  CLI / STI                    (keyboard handler only)
 //   toneOn, toneOff          channel 2 of the timer and port 0x61    (renders, emergency exit)
 //   delayMs                  a wait on DOS's clock                   (renders)
+//   readClockMs              DOS's clock, milliseconds since power-on (the keys' repeat)
 //   exit, atProgramEnd       DOS function 4Ch, after one clean-up    (driver, emergency exit)
-//   interruptsTaken, waitForInterrupt  the idle loop's HLT           (main loop)
+//   interruptsTaken, waitForInterrupt  the idle loop's HLT, with or without a deadline (main loop)
 // What the system gives the PC: the keyboard interrupt handler (input/keyboard_decoder.h).
 #pragma once
 #include <cstdint>
@@ -36,6 +37,7 @@ void enableInterrupts();
 void toneOn(std::uint32_t frequencyHz);
 void toneOff();
 void delayMs(std::uint32_t ms);
+std::uint64_t readClockMs();
 
 [[noreturn]] void exit(int status);
 // A clean-up that exit runs first, from whichever thread ends the program: the image writer
@@ -48,5 +50,7 @@ void resetMachine();
 // for the next interrupt after that reading (returns at once if one has come since).
 std::uint32_t interruptsTaken();
 void waitForInterrupt(std::uint32_t seen);
+// The same wait, ended also when readClockMs() reaches untilMs (at once if it has).
+void waitForInterrupt(std::uint32_t seen, std::uint64_t untilMs);
 
 } // namespace machine

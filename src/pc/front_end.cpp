@@ -2,6 +2,7 @@
 #include "pc/front_end.h"
 
 #include "pc/bios/bios_data_area.h"
+#include "pc/bios/clock.h"
 #include "pc/bios/video_bios.h"
 #include "pc/devices/display_memory.h"
 #include "pc/devices/interrupts.h"
@@ -25,6 +26,7 @@ void powerOn() {
     resetInterrupts();
     resetTimer();
     resetBiosDataArea();
+    resetClock();
     resetDac();
     resetVideoBios();
     resetDisplayMemory();

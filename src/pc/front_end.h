@@ -9,7 +9,8 @@
 namespace pc {
 
 // Points at which the processor offers itself to a scripted host: the main loop's once-a-pass read
-// of the interrupt count, every millisecond wait, and every halt of an idle loop.
+// of the interrupt count, every millisecond wait (value: its milliseconds), and every halt of an
+// idle loop (value: the most milliseconds it may last, 0 for no bound).
 enum class CpuEvent : std::uint8_t { poll, delay, halt };
 
 struct FrontEnd {

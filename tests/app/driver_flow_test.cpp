@@ -7,6 +7,7 @@
 #include "params/palette_file.h"
 #include "pc/devices/interrupts.h"
 #include "pc/devices/vga_dac.h"
+#include "support/literal_loop.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -85,7 +86,8 @@ TEST(DriverFlow, AMissingPaletteEndsInTextModeWithTheVectorUntouched) {
 
 namespace {
 
-TEST(DriverFlow, ATapOfF10WritesOneFileAndAHeldF10KeepsSaving) {
+TEST(DriverFlow, WithoutTheRepeatATapOfF10WritesOneFileAndAHeldF10KeepsSaving) {
+    testsupport::LiteralLoop literal; // each save then takes 400 ms of disk time
     TempDir dir;
     testsupport::writeScene();
     // Released during the first save's disk time: one file.

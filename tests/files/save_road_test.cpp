@@ -5,6 +5,7 @@
 
 #include "files_fixture.h"
 #include "host/scripted/scripted_front_end.h"
+#include "support/literal_loop.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -23,6 +24,7 @@ std::vector<Step> holdF10(std::uint32_t saves) {
 }
 
 TEST(SaveRoad, F10HeldSavesOneNumberedImagePerPass) {
+    testsupport::LiteralLoop literal; // one save per pass
     testsupport::TempDir dir;
     testsupport::writeScene();
     const auto run = host::scripted::runProgram({"STONE.TGA"}, holdF10(3));
@@ -37,6 +39,7 @@ TEST(SaveRoad, F10HeldSavesOneNumberedImagePerPass) {
 }
 
 TEST(SaveRoad, The257thSaveTakesTheFirstNameAgain) {
+    testsupport::LiteralLoop literal; // one save per pass
     testsupport::TempDir dir;
     testsupport::writeScene();
     const auto run = host::scripted::runProgram({"AB.TGA"}, holdF10(258));

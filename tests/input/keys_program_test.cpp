@@ -10,6 +10,7 @@
 #include "host/scripted/scripted_front_end.h"
 #include "params/scene_params.h"
 #include "pc/devices/timer.h"
+#include "support/literal_loop.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -52,9 +53,12 @@ float stepsUp(float y, float zoom, int passes) {
     return y;
 }
 
+// The loop's own rules, one act per pass: the keys' repeat is switched off (key_pace_test.cpp
+// has the paced loop).
 class KeysProgram : public ::testing::Test {
   protected:
     void SetUp() override { testsupport::writeScene(); }
+    testsupport::LiteralLoop literal;
     TempDir dir;
 };
 

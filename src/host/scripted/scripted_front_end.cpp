@@ -3,6 +3,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <condition_variable>
 #include <cstdio>
 #include <mutex>
@@ -10,6 +11,7 @@
 
 #include "app/driver.h"
 #include "pc/bios/bios_data_area.h"
+#include "pc/bios/clock.h"
 #include "pc/devices/interrupts.h"
 #include "pc/devices/timer.h"
 #include "pc/front_end.h"
@@ -128,6 +130,7 @@ Run runProgram(const std::vector<std::string> &args, const std::vector<Step> &sc
     resetSystemState();
     pc::powerOn();
     pc::holdTickCount(options.ticks);
+    pc::holdClock(0);
     {
         std::lock_guard guard(lock);
         run = &result;
@@ -173,6 +176,11 @@ Run runProgram(const std::vector<std::string> &args, const std::vector<Step> &sc
     std::size_t next = 0;
     std::uint32_t since[3] = {0, 0, 0};
     std::uint32_t eventsSinceStep = 0;
+    std::uint64_t lastStepMs = 0;
+    const auto elapsedDue = [&](std::uint64_t now) {
+        return next < script.size() && script[next].when == Trigger::elapsed &&
+               now >= lastStepMs + script[next].count;
+    };
     for (;;) {
         pc::CpuEvent event;
         {
@@ -192,8 +200,18 @@ Run runProgram(const std::vector<std::string> &args, const std::vector<Step> &sc
                 break;
             case pc::CpuEvent::halt:
                 ++result.halts;
+                // The machine idles until the next elapsed step or the halt's bound, if either.
+                if (next < script.size() && script[next].when == Trigger::elapsed) {
+                    const std::uint64_t due = lastStepMs + script[next].count;
+                    const std::uint64_t bound =
+                        pendingValue == 0 ? due : result.virtualMs + pendingValue;
+                    result.virtualMs = std::max(result.virtualMs, std::min(due, bound));
+                } else {
+                    result.virtualMs += pendingValue;
+                }
                 break;
             }
+            pc::holdClock(result.virtualMs);
         }
         ++since[static_cast<int>(event)];
         ++eventsSinceStep;
@@ -202,8 +220,10 @@ Run runProgram(const std::vector<std::string> &args, const std::vector<Step> &sc
         while (next < script.size() && !ended) {
             const Step &step = script[next];
             const bool due = step.count == 0 ? fired
-                                             : (step.when == event &&
-                                                since[static_cast<int>(step.when)] >= step.count);
+                             : step.when == Trigger::elapsed
+                                 ? elapsedDue(result.virtualMs)
+                                 : (static_cast<int>(step.when) == static_cast<int>(event) &&
+                                    since[static_cast<int>(step.when)] >= step.count);
             if (!due) {
                 break;
             }
@@ -211,12 +231,14 @@ Run runProgram(const std::vector<std::string> &args, const std::vector<Step> &sc
             fired = true;
             since[0] = since[1] = since[2] = 0;
             eventsSinceStep = 0;
+            lastStepMs = result.virtualMs;
             ended = !sendStep(step);
         }
         std::lock_guard guard(lock);
         if (ended) {
             endRequested = true;
-        } else if ((event == pc::CpuEvent::halt && !fired) ||
+        } else if ((event == pc::CpuEvent::halt && !fired &&
+                    (pendingValue == 0 || next == script.size())) ||
                    eventsSinceStep > options.eventLimit) {
             // Halted with nothing to send, or running on and on: the script is used up.
             result.scriptRanOut = true;

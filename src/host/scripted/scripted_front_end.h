@@ -4,9 +4,11 @@
 // each point where the processor offers itself (the main loop's once-a-pass poll, each millisecond
 // wait, each halt of an idle loop) the system thread stops and the host runs the script: a step
 // fires at the count-th event of its kind after the previous step and sends its scan bytes, whose
-// interrupts run on the host thread while the system thread waits. No time passes in waits; the
-// tick count is fixed. When the script is used up and the program halts, or runs eventLimit events
-// past the last step, the run is ended (scriptRanOut) so that no test can hang.
+// interrupts run on the host thread while the system thread waits. Time is virtual: DOS's clock is
+// held by the host and moves on only by waits (a delay's milliseconds, a bounded halt up to its
+// bound or the next elapsed step); the tick count is fixed. When the script is used up and the
+// program halts, or runs eventLimit events past the last step, the run is ended (scriptRanOut) so
+// that no test can hang.
 #pragma once
 #include <cstdint>
 #include <functional>
@@ -17,12 +19,15 @@
 
 namespace host::scripted {
 
-// poll, delay or halt
-using Trigger = pc::CpuEvent;
+// poll, delay or halt: the count-th such event; elapsed: count milliseconds of virtual time.
+enum class Trigger : std::uint8_t { poll, delay, halt, elapsed };
 
 struct Step {
     Trigger when;
-    std::uint32_t count; // 1 = the next such event; 0 = at the same event as the previous step
+    // 1 = the next such event; 0 = at the same event as the previous step. For elapsed: the step
+    // fires once virtual time is count ms past the previous step (at a poll, at the end of a
+    // delay, or at a halt, which the host lets last until then if it may).
+    std::uint32_t count;
     std::vector<std::uint8_t> bytes;
     // Runs on the host thread when the step fires, before its bytes go out, while the system
     // thread stands still: a test looks at files, the screen or the records at that moment.

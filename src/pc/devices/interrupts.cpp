@@ -7,6 +7,7 @@
 #include "pc/devices/interrupts.h"
 
 #include <array>
+#include <chrono>
 #include <condition_variable>
 #include <cstddef>
 #include <deque>
@@ -195,20 +196,30 @@ std::uint32_t interruptsTaken() {
     return Interrupts.taken;
 }
 
-void haltUntilInterrupt(std::uint32_t seen) {
+void haltUntilInterrupt(std::uint32_t seen, std::uint32_t maxMs) {
+    const auto interrupted = [seen] { return Interrupts.taken != seen; };
     if (frontEnd().cpuEvent != nullptr) {
         for (;;) {
             {
                 std::lock_guard guard(Interrupts.lock);
-                if (Interrupts.taken != seen) {
+                if (interrupted()) {
                     return;
                 }
             }
-            frontEnd().cpuEvent(CpuEvent::halt, 0);
+            // A bounded halt ends when the host comes back: it has let the time pass or sent a
+            // byte; either way the caller looks again.
+            frontEnd().cpuEvent(CpuEvent::halt, maxMs);
+            if (maxMs != 0) {
+                return;
+            }
         }
     }
     std::unique_lock guard(Interrupts.lock);
-    Interrupts.interruptTaken.wait(guard, [seen] { return Interrupts.taken != seen; });
+    if (maxMs == 0) {
+        Interrupts.interruptTaken.wait(guard, interrupted);
+    } else {
+        Interrupts.interruptTaken.wait_for(guard, std::chrono::milliseconds(maxMs), interrupted);
+    }
 }
 
 } // namespace pc

@@ -44,7 +44,8 @@ void resetInterrupts();
 // How many hardware interrupts have been taken since power-on. The main loop reads it once per
 // pass, and waits on it (as a HLT would) when nothing is left to do.
 std::uint32_t interruptsTaken();
-// Returns once interruptsTaken() differs from seen; at once if it already does.
-void haltUntilInterrupt(std::uint32_t seen);
+// Returns once interruptsTaken() differs from seen; at once if it already does. With a bound, also
+// once about maxMs milliseconds have passed (as the timer's interrupt would end a HLT); 0: none.
+void haltUntilInterrupt(std::uint32_t seen, std::uint32_t maxMs = 0);
 
 } // namespace pc
