@@ -7,8 +7,8 @@
 #   1. builds build/release/quelbor (preset release) and build/sanitize/quelbor (preset sanitize:
 #      ASan + UBSan, LeakSanitizer included); SOAK_NO_BUILD=1 uses the binaries as they are.
 #   2. release soak: left Ctrl + Left held for SOAK_HOLD seconds (60): the view turns about its
-#      centre by one step per pass, so it stays fully inside the stone and every pass draws a
-#      preview; then Enter held until SOAK_RENDERS (100) full renders have run; then Esc.
+#      centre by one step per pass (QUELBOR_PACING=off: the keys' repeat would space the
+#      steps out), so it stays fully inside the stone and every pass draws a preview; then Enter held until SOAK_RENDERS (100) full renders have run; then Esc.
 #      VmRSS of the process is sampled every second.
 #   3. the same under the sanitizer build with ASAN_OPTIONS=detect_leaks=1 (20 s hold, 20
 #      renders): fails if LeakSanitizer or UBSan reports anything at exit.
@@ -182,7 +182,7 @@ session() {
   echo start >"$phase"
   echo "== $name: $* (hold ${hold_s} s, $want full renders)"
 
-  (cd "$scene" && exec env SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$audio" "$@" STONE.TGA) \
+  (cd "$scene" && exec env QUELBOR_PACING=off SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$audio" "$@" STONE.TGA) \
     >"$dir/out.txt" 2>"$dir/err.txt" &
   app_pid=$!
   deadline=$((SECONDS + 120))
