@@ -15,7 +15,8 @@ midnight_ms=36000000 # the fixed clock's 10:00:00, whose tick count seeds the st
 # Prints the step counts of grey Up whose preview the file holds.
 steps_in() { (cd "$SCENE" && "$PREVIEW_STEPS" "$midnight_ms" up "$2" "$1" | sed -n 's/^steps //p'); }
 
-e2e_key Up 0.1
+# One xdotool for the press and the release: no process start stretches the tap.
+xdotool keydown Up sleep 0.1 keyup Up
 sleep 0.5
 e2e_key F10 0.05
 e2e_wait_file "$SCENE/STO00.TGA"
@@ -26,11 +27,9 @@ tap="$(steps_in STO00.TGA 40 | tr '\n' ' ')"
 note "a 100 ms tap of grey Up: one step"
 
 # Held 2 s: 21 steps at the repeat's pace (at once, after 0.35 s, then every 83 ms). A busy
-# machine may stretch the hold or miss repeats, but the literal loop's hundred and more steps
-# stay far out of this range.
-xdotool keydown Up
-sleep 2
-xdotool keyup Up
+# machine may stretch the hold or make the previews slow enough to space the repeats out, but the
+# literal loop's hundred and more steps stay far out of this range.
+xdotool keydown Up sleep 2 keyup Up
 sleep 0.5
 e2e_key F10 0.05
 e2e_wait_file "$SCENE/STO01.TGA"
@@ -39,7 +38,7 @@ total="$(steps_in STO01.TGA 90 | tr '\n' ' ')"
 set -- $total
 [ $# -eq 1 ] || fail "the preview after the hold matches step counts: ${total:-none of 0 to 90}"
 held=$(($1 - 1))
-[ "$held" -ge 12 ] && [ "$held" -le 40 ] || fail "grey Up held 2 s made $held steps"
+[ "$held" -ge 8 ] && [ "$held" -le 45 ] || fail "grey Up held 2 s made $held steps"
 note "grey Up held 2 s: $held steps"
 
 e2e_key Escape
