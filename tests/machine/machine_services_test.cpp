@@ -8,6 +8,7 @@
 
 #include "machine/machine.h"
 #include "pc/bios/bios_data_area.h"
+#include "pc/bios/clock.h"
 #include "pc/devices/interrupts.h"
 #include "pc/devices/io_ports.h"
 #include "pc/devices/timer.h"
@@ -165,6 +166,34 @@ TEST_F(MachineTest, WaitForInterruptReturnsOnTheNextInterruptOrAtOnce) {
     machine::waitForInterrupt(now);
     EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(20));
     host.join();
+}
+
+TEST_F(MachineTest, AWaitWithADeadlineEndsAtItOrAtTheNextInterrupt) {
+    machine::setInterruptVector(9, [] {
+        (void)machine::readKeyboardPort();
+        machine::sendEndOfInterrupt();
+    });
+    // No interrupt: the wait lasts until DOS's clock reaches the deadline.
+    std::uint32_t seen = machine::interruptsTaken();
+    std::uint64_t start = machine::readClockMs();
+    machine::waitForInterrupt(seen, start + 40);
+    EXPECT_GE(machine::readClockMs(), start + 40);
+    // A deadline already passed returns at once, and an interrupt ends the wait long before it.
+    machine::waitForInterrupt(seen, start);
+    std::thread host([] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        pc::keyboardSend(0x81);
+    });
+    start = machine::readClockMs();
+    machine::waitForInterrupt(seen, start + 60000);
+    EXPECT_NE(machine::interruptsTaken(), seen);
+    host.join();
+
+    // A held clock reads what the host holds.
+    pc::holdClock(123456);
+    EXPECT_EQ(machine::readClockMs(), 123456u);
+    pc::resetClock();
+    EXPECT_LT(machine::readClockMs(), 1000u);
 }
 
 TEST_F(MachineTest, DelayWaitsOnTheMonotonicClock) {
