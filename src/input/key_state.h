@@ -1,5 +1,5 @@
-// key_state.h -- the held keys and the loop's two flags, as the keyboard interrupt handler keeps
-// them
+// key_state.h -- the held keys, the loop's two flags and the tap kept for the loop, as the
+// keyboard interrupt handler keeps them
 //
 // The handler runs on the host's thread, between any two instructions of the main loop: every
 // byte here is one it may change at any moment, hence atomics, each test reading its byte afresh.

@@ -1,4 +1,4 @@
-// navigation_keys.cpp -- held keys move, turn and zoom the view plane, one step per pass
+// navigation_keys.cpp -- held keys move, turn and zoom the view plane, one step per call
 //
 // Every row reads the slots afresh: the keyboard handler may change them between two rows, and one
 // call may then act on two rows. Steps are worked in double precision from the Zoom stored at that
