@@ -22,6 +22,8 @@ void printKeysAndFiles() {
                 "  Pause                      cancel a pending preview\n"
                 "  Esc                        quit\n"
                 "  Ctrl+Alt+Delete            leave at once\n"
+                "A tap acts once; a held key repeats after 0.35 s, 12 steps a second\n"
+                "(QUELBOR_PACING=off: a step on every pass of the main loop).\n"
                 "\n"
                 "Files, in the current folder:\n"
                 "  STONE.CFG                  scene parameters (read)\n"
