@@ -15,6 +15,7 @@
 #include "machine/machine.h"
 #include "params/output_name.h"
 #include "params/palette_file.h"
+#include "params/stone_log.h"
 #include "params/targa_writer.h"
 #include "synth/image_buffer.h"
 #include "synth/renderers.h"
@@ -49,7 +50,9 @@ void runMainLoop() {
         const std::uint8_t occupancy = slots.slotOccupancy;
         if (occupancy != 0 && keys.act) {
             if (slots.slotA == input::keyF10 && occupancy == 1) {
-                params::writeTarga(synth::ImageBuffer, params::PaletteTable.levels8);
+                if (params::writeTarga(synth::ImageBuffer, params::PaletteTable.levels8)) {
+                    params::recordSave(params::OutputName.text);
+                }
                 params::nextOutputName();
                 if (input::KeyPace.paced == 0) {
                     machine::delayMs(saveTimeMs);

@@ -34,12 +34,31 @@ std::string currentDirectory() {
     machine::exit(1);
 }
 
-void loadConfigText() {
+int loadConfigText(const char *path) {
     std::string bytes;
-    if (const int error = readFileStart(configFileName, bytes, configText.size()); error != 0) {
-        configUnreadable(error);
+    if (const int error = readFileStart(path, bytes, configText.size()); error != 0) {
+        return error;
     }
     std::memcpy(configText.data(), bytes.data(), bytes.size());
+    return 0;
+}
+
+void readFields() {
+    SceneParamsRecord &p = SceneParams;
+    p.X = static_cast<float>(readReal(0));
+    p.Y = static_cast<float>(readReal(8));
+    p.Z = static_cast<float>(readReal(16));
+    p.Phi = static_cast<float>(readReal(27));
+    p.The = static_cast<float>(readReal(35));
+    p.Zoom = static_cast<float>(readReal(43));
+    std::memcpy(p.Palette, configText.data() + 54, 12);
+    p.Palette[12] = '\0';
+    p.RX = static_cast<float>(readReal(81));
+    p.RY = static_cast<float>(readReal(89));
+    p.RZ = static_cast<float>(readReal(97));
+    p.Neu = static_cast<std::uint8_t>(readInteger(108));
+    p.Dot = static_cast<std::uint8_t>(readInteger(116));
+    p.Crack = static_cast<std::uint8_t>(readInteger(124));
 }
 
 } // namespace
@@ -68,22 +87,18 @@ std::int32_t readInteger(int offset) {
 }
 
 void readConfig() {
-    loadConfigText();
-    SceneParamsRecord &p = SceneParams;
-    p.X = static_cast<float>(readReal(0));
-    p.Y = static_cast<float>(readReal(8));
-    p.Z = static_cast<float>(readReal(16));
-    p.Phi = static_cast<float>(readReal(27));
-    p.The = static_cast<float>(readReal(35));
-    p.Zoom = static_cast<float>(readReal(43));
-    std::memcpy(p.Palette, configText.data() + 54, 12);
-    p.Palette[12] = '\0';
-    p.RX = static_cast<float>(readReal(81));
-    p.RY = static_cast<float>(readReal(89));
-    p.RZ = static_cast<float>(readReal(97));
-    p.Neu = static_cast<std::uint8_t>(readInteger(108));
-    p.Dot = static_cast<std::uint8_t>(readInteger(116));
-    p.Crack = static_cast<std::uint8_t>(readInteger(124));
+    if (const int error = loadConfigText(configFileName); error != 0) {
+        configUnreadable(error);
+    }
+    readFields();
+}
+
+int readConfigFile(const char *path) {
+    if (const int error = loadConfigText(path); error != 0) {
+        return error;
+    }
+    readFields();
+    return 0;
 }
 
 void resetConfigText() {

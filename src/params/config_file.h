@@ -17,6 +17,10 @@ extern std::array<char, configTextSize> configText;
 void resetConfigText();
 
 void readConfig();
+
+// The same from the file at path (the batch renderer's --config): returns 0, or the errno that
+// kept the file from being read, with SceneParams then left as it was.
+int readConfigFile(const char *path);
 float readDigit(int offset);
 double readReal(int offset);
 std::int32_t readInteger(int offset);

@@ -41,20 +41,36 @@ void paletteFileName(char (&name)[13]) {
 }
 
 void loadPalette() {
+    if (const int error = readPaletteFile(""); error != 0) {
+        char name[13];
+        paletteFileName(name);
+        std::printf("Palette file \"%s\" cannot be read: %s \n", printable(name).c_str(),
+                    fileErrorText(error));
+        machine::exit(paletteFailureStatus);
+    }
+}
+
+int readPaletteFile(const char *folder) {
     char name[13];
     paletteFileName(name);
     PaletteTable.levels6.fill(0);
     PaletteTable.levels8.fill(0);
-    const int error = name[0] == '\0' ? ENOENT : readPaletteBytes(name);
-    if (error != 0) {
-        std::printf("Palette file \"%s\" cannot be read: %s \n", printable(name).c_str(),
-                    fileErrorText(error));
-        machine::exit(paletteFailureStatus);
+    if (name[0] == '\0') {
+        return ENOENT;
+    }
+    // A name from the column is relative to the folder of the file that gave it.
+    std::string path = name;
+    if (folder[0] != '\0' && name[0] != '/') {
+        path = std::string(folder) + "/" + name;
+    }
+    if (const int error = readPaletteBytes(path.c_str()); error != 0) {
+        return error;
     }
     // The DAC takes 6 bits per level and image files 8: a level above 63 loses its high bits.
     for (int i = 0; i < paletteBytes; ++i) {
         PaletteTable.levels8[i] = static_cast<std::uint8_t>(PaletteTable.levels6[i] << 2);
     }
+    return 0;
 }
 
 void resetPaletteTable() {

@@ -31,4 +31,8 @@ void loadPalette();
 // The name loadPalette opens: the Palette column without its trailing padding.
 void paletteFileName(char (&name)[13]);
 
+// The same from the folder of a STONE.CFG read elsewhere (the batch renderer's --config; "" is
+// the current folder): returns 0, or the errno that kept the file from being read.
+int readPaletteFile(const char *folder);
+
 } // namespace params

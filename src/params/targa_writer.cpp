@@ -25,20 +25,31 @@ void buildColourMap(std::span<const std::uint8_t, paletteBytes> levels8) {
 
 } // namespace
 
-void writeTarga(std::span<const std::uint8_t, targaPixelBytes> image,
-                std::span<const std::uint8_t, paletteBytes> levels8) {
+int writeTargaFile(const char *name, const std::uint8_t *pixels, int width, int height,
+                   std::span<const std::uint8_t, paletteBytes> levels8) {
+    std::array<std::uint8_t, targaHeaderBytes> header = targaHeader;
+    header[12] = static_cast<std::uint8_t>(width & 0xFF);
+    header[13] = static_cast<std::uint8_t>(width >> 8);
+    header[14] = static_cast<std::uint8_t>(height & 0xFF);
+    header[15] = static_cast<std::uint8_t>(height >> 8);
     buildColourMap(levels8);
     const FilePiece pieces[] = {
-        {targaHeader.data(), targaHeader.size()},
+        {header.data(), header.size()},
         {colourMap.data(), colourMap.size()},
-        {image.data(), image.size()},
+        {pixels, static_cast<std::size_t>(width) * static_cast<std::size_t>(height)},
     };
-    const int error = writeWholeFile(OutputName.text, pieces, 3);
+    return writeWholeFile(name, pieces, 3);
+}
+
+bool writeTarga(std::span<const std::uint8_t, targaPixelBytes> image,
+                std::span<const std::uint8_t, paletteBytes> levels8) {
+    const int error = writeTargaFile(OutputName.text, image.data(), 640, 480, levels8);
     // Once the program is ending nobody is left to read a message.
     if (error != 0 && error != ECANCELED) {
         std::printf("Image \"%s\" not saved: %s \n", printable(OutputName.text).c_str(),
                     fileErrorText(error));
     }
+    return error == 0;
 }
 
 } // namespace params

@@ -25,7 +25,14 @@ inline constexpr std::array<std::uint8_t, targaHeaderBytes> targaHeader{
 inline constexpr int targaPixelBytes = 640 * 480;
 
 // image: one palette index per pixel, top row first; levels8: red, green, blue per entry.
-void writeTarga(std::span<const std::uint8_t, targaPixelBytes> image,
+// Returns true when the file was written whole.
+bool writeTarga(std::span<const std::uint8_t, targaPixelBytes> image,
                 std::span<const std::uint8_t, 768> levels8);
+
+// The same layout for any image of palette indices, top row first, with its own width and
+// height in the header (the batch renderer's finer images; 1 to 65535 each way), written whole
+// under name. Returns 0, or the errno that kept the file from being written; prints nothing.
+int writeTargaFile(const char *name, const std::uint8_t *pixels, int width, int height,
+                   std::span<const std::uint8_t, 768> levels8);
 
 } // namespace params

@@ -17,4 +17,17 @@ alignas(64) extern std::array<std::uint8_t, imageBytes> ImageBuffer;
 // Every pixel back to index 0.
 void resetImageBuffer();
 
+// What the ImageBuffer holds and the view it was rendered from, which the view may have left
+// since (a preview cancelled by Pause): written by renderFull and renderPreview as they begin,
+// read by the save log.
+enum class ImageKind : std::uint8_t { none, preview, full };
+struct ImageSourceRecord {
+    ImageKind kind;
+    float X, Y, Z, Phi, The, Zoom;
+};
+extern ImageSourceRecord ImageSource;
+
+// Notes the current view of SceneParams as the source of the image about to be rendered.
+void noteImageSource(ImageKind kind);
+
 } // namespace synth

@@ -3,6 +3,8 @@
 // The pool renders into a staging image and may run ahead; the main thread moves the rows into
 // the ImageBuffer in order and sounds each tone between the rows it separates, so a tone always
 // follows the rows above it and precedes its own row, while the other threads keep working.
+// A finer grid (the batch renderer) has no tones and no screen: its rows go straight to the
+// caller's image.
 #include <array>
 #include <cstring>
 
@@ -21,8 +23,8 @@ constexpr int toneEvery = 16;
 alignas(64) std::array<std::uint8_t, imageBytes> StagingImage;
 
 void fullRow(int row) {
-    shadeRow(row, pixelGrid, fullExponent, true, blockColumns,
-             RenderSetup.target + static_cast<std::ptrdiff_t>(row) * imageWidth);
+    shadeRow(row, RenderSetup.grid, fullExponent, true, blockColumns,
+             RenderSetup.target + static_cast<std::ptrdiff_t>(row) * RenderSetup.rowBytes);
 }
 
 // A tone's wait may end the program (emergency exit): the pool must then leave this job before
@@ -32,10 +34,16 @@ struct JobGuard {
     ~JobGuard() { finishRows(!done); }
 };
 
-void sendRows(std::uint8_t *image, bool withTones) {
+void startFullRows(const RenderGrid &grid, std::uint8_t *target) {
     RenderSetup.angles = currentViewAngles();
-    RenderSetup.target = StagingImage.data();
-    startRows(fullRow, imageHeight);
+    RenderSetup.grid = grid;
+    RenderSetup.target = target;
+    RenderSetup.rowBytes = grid.columns;
+    startRows(fullRow, grid.rows);
+}
+
+void sendRows(std::uint8_t *image, bool withTones) {
+    startFullRows(pixelGrid, StagingImage.data());
     JobGuard guard;
     for (int r = 0; r < imageHeight; ++r) {
         if (withTones && r % toneEvery == toneEvery - 1) {
@@ -51,11 +59,25 @@ void sendRows(std::uint8_t *image, bool withTones) {
 } // namespace
 
 void renderFull() {
+    noteImageSource(ImageKind::full);
     sendRows(ImageBuffer.data(), true);
 }
 
 void computeFull(std::uint8_t *image) {
     sendRows(image, false);
+}
+
+void computeFullScaled(std::uint8_t *image, int scale, RowsDone rowsDone) {
+    const RenderGrid grid = scaledPixelGrid(scale);
+    startFullRows(grid, image);
+    JobGuard guard;
+    for (int r = 0; r < grid.rows; ++r) {
+        waitForRow(r);
+        if (rowsDone != nullptr) {
+            rowsDone(r + 1, grid.rows);
+        }
+    }
+    guard.done = true;
 }
 
 } // namespace synth

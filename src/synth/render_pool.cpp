@@ -13,10 +13,12 @@
 #include <mutex>
 #include <thread>
 
+#include "synth/view_plane.h"
+
 namespace synth {
 namespace {
 
-constexpr int maxRows = 480;
+constexpr int maxRows = 480 * maxRenderScale; // the rows of the finest grid
 constexpr int maxThreads = 256;
 
 struct PoolRecord {

@@ -15,34 +15,42 @@ constexpr int cellSize = 8;
 constexpr int blockColumns = 8;
 
 void previewRow(int i) {
-    std::uint8_t cells[80];
-    shadeRow(i, cellGrid, previewExponent, false, blockColumns, cells);
-    std::uint8_t *first =
-        RenderSetup.target + static_cast<std::ptrdiff_t>(i) * cellSize * imageWidth;
-    for (int j = 0; j < cellGrid.columns; ++j) {
+    std::uint8_t cells[scaledCellGrid(maxRenderScale).columns];
+    const int columns = RenderSetup.grid.columns;
+    const int rowBytes = RenderSetup.rowBytes;
+    shadeRow(i, RenderSetup.grid, previewExponent, false, blockColumns, cells);
+    std::uint8_t *first = RenderSetup.target + static_cast<std::ptrdiff_t>(i) * cellSize * rowBytes;
+    for (int j = 0; j < columns; ++j) {
         std::memset(first + j * cellSize, cells[j], cellSize);
     }
     for (int b = 1; b < cellSize; ++b) {
-        std::memcpy(first + b * imageWidth, first, imageWidth);
+        std::memcpy(first + b * rowBytes, first, static_cast<std::size_t>(rowBytes));
     }
 }
 
-void computeCells(std::uint8_t *image) {
+void computeCells(std::uint8_t *image, const RenderGrid &grid) {
     RenderSetup.angles = currentViewAngles();
+    RenderSetup.grid = grid;
     RenderSetup.target = image;
-    startRows(previewRow, cellGrid.rows);
+    RenderSetup.rowBytes = grid.columns * cellSize;
+    startRows(previewRow, grid.rows);
     finishRows(false);
 }
 
 } // namespace
 
 void renderPreview() {
-    computeCells(ImageBuffer.data());
+    noteImageSource(ImageKind::preview);
+    computeCells(ImageBuffer.data(), cellGrid);
     soundProgressTone();
 }
 
 void computePreview(std::uint8_t *image) {
-    computeCells(image);
+    computeCells(image, cellGrid);
+}
+
+void computePreviewScaled(std::uint8_t *image, int scale) {
+    computeCells(image, scaledCellGrid(scale));
 }
 
 } // namespace synth

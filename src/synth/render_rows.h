@@ -11,7 +11,9 @@ namespace synth {
 
 struct RenderSetupRecord {
     ViewAngles angles;    // sines and cosines, once per render
+    RenderGrid grid;      // the grid the rows sample
     std::uint8_t *target; // the image the rows go to
+    int rowBytes;         // the target image's width
 };
 
 extern RenderSetupRecord RenderSetup;

@@ -19,4 +19,12 @@ void renderPreview();
 void computeFull(std::uint8_t *image);
 void computePreview(std::uint8_t *image);
 
+// The same slice on the grid scale times finer (1 to maxRenderScale, view_plane.h), into an image
+// of 640 * scale by 480 * scale bytes, without tones: the batch renderer's images. scale 1 gives
+// the images above. The full render calls rowsDone, if given, on this thread as each row is
+// finished, in order.
+using RowsDone = void (*)(int rowsDone, int rows);
+void computeFullScaled(std::uint8_t *image, int scale, RowsDone rowsDone);
+void computePreviewScaled(std::uint8_t *image, int scale);
+
 } // namespace synth

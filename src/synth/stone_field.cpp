@@ -11,6 +11,8 @@ namespace synth {
 
 DotTableRecord DotTable;
 alignas(64) std::array<std::uint8_t, latticeBytes> NoiseLattice;
+std::uint32_t stoneNumber = 0;
+StoneChoiceRecord StoneChoice{};
 
 namespace {
 
@@ -25,7 +27,8 @@ void seedStoneField() {
     // Still in text mode: the message stands on the console while the lattice fills.
     std::printf("Creating stone ...\n");
     std::fflush(stdout);
-    seedRandom(machine::readTickCount());
+    stoneNumber = StoneChoice.chosen ? StoneChoice.number : machine::readTickCount();
+    seedRandom(stoneNumber);
 
     DotTable = {};
     unsigned count = nextRandom() & 0x7Fu;
@@ -51,6 +54,8 @@ void seedStoneField() {
 void resetStoneField() {
     DotTable = {};
     NoiseLattice.fill(0);
+    stoneNumber = 0;
+    StoneChoice = {};
 }
 
 } // namespace synth

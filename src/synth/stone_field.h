@@ -37,8 +37,23 @@ inline std::size_t latticeIndex(int x, int y, int z) {
            static_cast<std::size_t>(y) * latticeSide + static_cast<std::size_t>(z);
 }
 
-// Prints "Creating stone ...", seeds the random source from the BIOS tick count and fills the
-// dot table, then the lattice. Called once by the driver at start-up.
+// A stone is named by the tick count that seeded it, its stone number: one of the 1,573,040 BIOS
+// ticks of a day, 0 to 1,573,039.
+inline constexpr std::uint32_t stoneNumbers = 1573040;
+
+// The stone number of the field, set by seedStoneField; read by the save log and the title.
+extern std::uint32_t stoneNumber;
+
+// A stone the user chose (QUELBOR_STONE, or the batch renderer's --stone): when chosen is set,
+// seedStoneField seeds from number instead of the tick count. Set before seedStoneField.
+struct StoneChoiceRecord {
+    bool chosen;
+    std::uint32_t number;
+};
+extern StoneChoiceRecord StoneChoice;
+
+// Prints "Creating stone ...", seeds the random source from the BIOS tick count (or the chosen
+// stone) and fills the dot table, then the lattice. Called once by the driver at start-up.
 void seedStoneField();
 
 } // namespace synth

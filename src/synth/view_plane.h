@@ -21,8 +21,18 @@ struct RenderGrid {
     double divisor;
 };
 
-inline constexpr RenderGrid pixelGrid{640, 480, 320, 240, 320.0};
-inline constexpr RenderGrid cellGrid{80, 60, 40, 30, 40.0};
+// The same slice K times finer (the batch renderer's scale, 1 to maxRenderScale): K times the
+// samples each way, the same field across. K = 1 gives the program's own two grids.
+inline constexpr int maxRenderScale = 8;
+constexpr RenderGrid scaledPixelGrid(int scale) {
+    return RenderGrid{640 * scale, 480 * scale, 320 * scale, 240 * scale, 320.0 * scale};
+}
+constexpr RenderGrid scaledCellGrid(int scale) {
+    return RenderGrid{80 * scale, 60 * scale, 40 * scale, 30 * scale, 40.0 * scale};
+}
+
+inline constexpr RenderGrid pixelGrid = scaledPixelGrid(1);
+inline constexpr RenderGrid cellGrid = scaledCellGrid(1);
 
 inline constexpr int fullExponent = 10;
 inline constexpr int previewExponent = 16;

@@ -30,8 +30,9 @@ TEST(SaveRoad, F10HeldSavesOneNumberedImagePerPass) {
     const auto run = host::scripted::runProgram({"STONE.TGA"}, holdF10(3));
     EXPECT_FALSE(run.scriptRanOut);
     EXPECT_EQ(run.status, 0);
-    EXPECT_EQ(filestest::folderListing(), (Listing{"STO00.TGA", "STO01.TGA", "STO02.TGA",
-                                                   "STONE.CFG", "STONE.ERR", "STONE.PAL"}));
+    EXPECT_EQ(filestest::folderListing(),
+              (Listing{"STO00.TGA", "STO01.TGA", "STO02.TGA", "STONE.CFG", "STONE.ERR", "STONE.LOG",
+                       "STONE.PAL"}));
     for (const char *name : {"STO00.TGA", "STO01.TGA", "STO02.TGA"}) {
         std::string why;
         EXPECT_TRUE(filestest::decodesToImageBuffer(name, why)) << name << ": " << why;
@@ -45,7 +46,7 @@ TEST(SaveRoad, The257thSaveTakesTheFirstNameAgain) {
     const auto run = host::scripted::runProgram({"AB.TGA"}, holdF10(258));
     EXPECT_FALSE(run.scriptRanOut);
     const Listing files = filestest::folderListing();
-    ASSERT_EQ(files.size(), 256u + 3u);
+    ASSERT_EQ(files.size(), 256u + 4u);
     EXPECT_EQ(files.front(), "00.TGA");
     EXPECT_EQ(files[10], "0A.TGA");
     EXPECT_EQ(files[255], "FF.TGA");

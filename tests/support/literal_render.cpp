@@ -7,9 +7,9 @@
 #include "support/literal_render.h"
 
 #include <cmath>
+#include <cstddef>
 
 #include "params/scene_params.h"
-#include "synth/image_buffer.h"
 #include "synth/stone_field.h"
 #include "synth/view_plane.h"
 
@@ -86,11 +86,12 @@ float reliefMagnitude(float x, float y, float z) {
 } // namespace
 
 // The sines and cosines depend only on The and Phi: taken once per call, as the rules allow.
-void renderPreview(std::uint8_t *image) {
+void renderPreview(std::uint8_t *image, const synth::RenderGrid &cells) {
     const synth::ViewAngles angles = synth::currentViewAngles();
-    for (int i = 0; i < synth::cellGrid.rows; ++i) {
-        for (int j = 0; j < synth::cellGrid.columns; ++j) {
-            const synth::FieldPoint p = synth::planePoint(j, i, synth::cellGrid, angles);
+    const std::ptrdiff_t width = static_cast<std::ptrdiff_t>(cells.columns) * 8;
+    for (int i = 0; i < cells.rows; ++i) {
+        for (int j = 0; j < cells.columns; ++j) {
+            const synth::FieldPoint p = synth::planePoint(j, i, cells, angles);
             std::uint8_t index = 0;
             if (synth::insideField(p.x, p.y, p.z)) {
                 const float w = dotWeight(p.x, p.y, p.z, synth::previewExponent);
@@ -98,31 +99,32 @@ void renderPreview(std::uint8_t *image) {
             }
             for (int b = 0; b < 8; ++b) {
                 for (int a = 0; a < 8; ++a) {
-                    image[(8 * i + b) * synth::imageWidth + 8 * j + a] = index;
+                    image[(8 * i + b) * width + 8 * j + a] = index;
                 }
             }
         }
     }
 }
 
-void renderFullRect(std::uint8_t *image, int rowBegin, int rowEnd, int columnBegin, int columnEnd) {
+void renderFullRect(std::uint8_t *image, int rowBegin, int rowEnd, int columnBegin, int columnEnd,
+                    const synth::RenderGrid &pixels) {
     const synth::ViewAngles angles = synth::currentViewAngles();
     for (int r = rowBegin; r < rowEnd; ++r) {
         for (int col = columnBegin; col < columnEnd; ++col) {
-            const synth::FieldPoint p = synth::planePoint(col, r, synth::pixelGrid, angles);
+            const synth::FieldPoint p = synth::planePoint(col, r, pixels, angles);
             std::uint8_t index = 0;
             if (synth::insideField(p.x, p.y, p.z)) {
                 const float w = dotWeight(p.x, p.y, p.z, synth::fullExponent);
                 index = synth::toPaletteIndex(synth::blendShade(w) +
                                               0.1 * reliefMagnitude(p.x, p.y, p.z));
             }
-            image[r * synth::imageWidth + col] = index;
+            image[static_cast<std::ptrdiff_t>(r) * pixels.columns + col] = index;
         }
     }
 }
 
-void renderFull(std::uint8_t *image) {
-    renderFullRect(image, 0, synth::imageHeight, 0, synth::imageWidth);
+void renderFull(std::uint8_t *image, const synth::RenderGrid &pixels) {
+    renderFullRect(image, 0, pixels.rows, 0, pixels.columns, pixels);
 }
 
 } // namespace reference

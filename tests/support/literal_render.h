@@ -2,19 +2,24 @@
 //
 // Single-threaded and unoptimised on purpose: the fast renderers in synth/ are checked against it
 // byte for byte, and the benchmark measures them against it. Computes images only (no tones).
-// Reads SceneParams, DotTable and NoiseLattice like the real renderers.
+// Reads SceneParams, DotTable and NoiseLattice like the real renderers. Every image is that of a
+// grid (view_plane.h): a pixel grid's image has one byte per sample, a cell grid's eight by eight
+// bytes per cell; its rows are grid.columns (times 8 for cells) bytes wide.
 #pragma once
 #include <cstdint>
 
+#include "synth/view_plane.h"
+
 namespace reference {
 
-// The preview of the current view into a 640x480 image.
-void renderPreview(std::uint8_t *image);
+// The preview of the current view, by default into a 640x480 image.
+void renderPreview(std::uint8_t *image, const synth::RenderGrid &cells = synth::cellGrid);
 
-// The full render of pixel rows [rowBegin, rowEnd) and columns [columnBegin, columnEnd), written
-// at their places in a 640x480 image; the rest of the image is left alone.
-void renderFullRect(std::uint8_t *image, int rowBegin, int rowEnd, int columnBegin, int columnEnd);
+// The full render of rows [rowBegin, rowEnd) and columns [columnBegin, columnEnd) of the grid,
+// written at their places in the grid's image; the rest of the image is left alone.
+void renderFullRect(std::uint8_t *image, int rowBegin, int rowEnd, int columnBegin, int columnEnd,
+                    const synth::RenderGrid &pixels = synth::pixelGrid);
 
-void renderFull(std::uint8_t *image);
+void renderFull(std::uint8_t *image, const synth::RenderGrid &pixels = synth::pixelGrid);
 
 } // namespace reference

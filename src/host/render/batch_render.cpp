@@ -1,0 +1,139 @@
+// batch_render.cpp -- options, the program's start-up readers and seeding, the render, the file
+#include "host/render/batch_render.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "host/render/png_writer.h"
+#include "host/render/progress_bar.h"
+#include "host/render/render_options.h"
+#include "params/config_file.h"
+#include "params/palette_file.h"
+#include "params/scene_params.h"
+#include "params/targa_writer.h"
+#include "pc/front_end.h"
+#include "synth/render_pool.h"
+#include "synth/renderers.h"
+#include "synth/stone_field.h"
+#include "synth/view_plane.h"
+
+namespace host::render {
+namespace {
+
+constexpr const char *programName = "quelbor-render";
+
+RenderOptionsRecord Options;
+
+std::string folderOf(const std::string &path) {
+    const std::size_t slash = path.rfind('/');
+    if (slash == std::string::npos) {
+        return "";
+    }
+    return slash == 0 ? std::string("/") : path.substr(0, slash);
+}
+
+// The output folder must exist before a render of minutes begins; the write itself still says
+// why it fails if it does.
+int outputFolderError(const std::string &out) {
+    const std::string folder = folderOf(out);
+    const int fd =
+        ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) {
+        return errno;
+    }
+    ::close(fd);
+    return 0;
+}
+
+int notWritten(int error) {
+    std::fprintf(stderr, "%s: image \"%s\" not written: %s\n", programName, Options.out.c_str(),
+                 std::strerror(error));
+    return statusNotWritten;
+}
+
+int readScene() {
+    const char *const config = Options.config.c_str();
+    if (const int error = params::readConfigFile(config); error != 0) {
+        std::fprintf(stderr, "%s: cannot read \"%s\": %s\n", programName, config,
+                     std::strerror(error));
+        return statusUnreadable;
+    }
+    if (Options.viewGiven) {
+        params::SceneParamsRecord &p = params::SceneParams;
+        p.X = Options.view[0];
+        p.Y = Options.view[1];
+        p.Z = Options.view[2];
+        p.Phi = Options.view[3];
+        p.The = Options.view[4];
+        p.Zoom = Options.view[5];
+    }
+    if (Options.stoneGiven) {
+        synth::StoneChoice = {true, Options.stone};
+    }
+    // The program's order: parameters, then the field, then the palette.
+    synth::seedStoneField();
+    if (!Options.stoneGiven) {
+        std::printf("Stone %u\n", synth::stoneNumber);
+    }
+    std::fflush(stdout);
+    if (const int error = params::readPaletteFile(folderOf(Options.config).c_str()); error != 0) {
+        char name[13];
+        params::paletteFileName(name);
+        std::fprintf(stderr, "%s: cannot read the palette file \"%s\" named in \"%s\": %s\n",
+                     programName, name, config, std::strerror(error));
+        return statusUnreadable;
+    }
+    return 0;
+}
+
+} // namespace
+
+int runBatchRender(int argc, const char *const *argv) {
+    std::string why;
+    switch (parseRenderOptions(argc, argv, Options, why)) {
+    case ParseResult::help:
+        std::fputs(usageText(), stdout);
+        return statusWritten;
+    case ParseResult::refused:
+        std::fprintf(stderr, "%s: %s\nTry '%s --help' for the options.\n", programName, why.c_str(),
+                     programName);
+        return statusBadOptions;
+    case ParseResult::render:
+        break;
+    }
+    if (const int error = outputFolderError(Options.out); error != 0) {
+        return notWritten(error);
+    }
+    // No window, keyboard or speaker: the PC is there only for its clock.
+    pc::powerOn();
+    if (const int status = readScene(); status != 0) {
+        return status;
+    }
+
+    const int width = synth::scaledPixelGrid(Options.scale).columns;
+    const int height = synth::scaledPixelGrid(Options.scale).rows;
+    std::vector<std::uint8_t> image(static_cast<std::size_t>(width) * height);
+    synth::setRenderThreads(Options.threads);
+    if (Options.preview) {
+        synth::computePreviewScaled(image.data(), Options.scale);
+    } else {
+        startProgress();
+        synth::computeFullScaled(image.data(), Options.scale, showProgress);
+        endProgress();
+    }
+
+    const int error =
+        Options.format == ImageFormat::png
+            ? writePngFile(Options.out.c_str(), image.data(), width, height)
+            : params::writeTargaFile(Options.out.c_str(), image.data(), width, height,
+                                     params::PaletteTable.levels8);
+    return error == 0 ? statusWritten : notWritten(error);
+}
+
+} // namespace host::render

@@ -1,0 +1,44 @@
+// render_options.h -- the batch renderer's command line
+//
+//   quelbor-render [--config FILE] [--stone N] [--view X,Y,Z,PHI,THE,ZOOM] [--preview]
+//                  [--scale K] [--threads N] OUT
+//
+// Called once by runBatchRender. Each option may be given once, as "--name value" or
+// "--name=value"; "--" ends the options, so that OUT may begin with a dash.
+#pragma once
+#include <cstdint>
+#include <string>
+
+namespace host::render {
+
+enum class ImageFormat : std::uint8_t { tga, png };
+
+struct RenderOptionsRecord {
+    std::string config = "STONE.CFG";
+    bool stoneGiven = false;
+    std::uint32_t stone = 0;
+    bool viewGiven = false;
+    float view[6] = {}; // X, Y, Z, Phi, The, Zoom: STONE.CFG's order
+    bool preview = false;
+    int scale = 1;
+    int threads = 0; // 0: one per core
+    std::string out;
+    ImageFormat format = ImageFormat::tga;
+};
+
+inline constexpr int maxThreadsOption = 256;
+
+enum class ParseResult : std::uint8_t { render, help, refused };
+
+// Fills options from argv; for refused, why says what is wrong in one line.
+ParseResult parseRenderOptions(int argc, const char *const *argv, RenderOptionsRecord &options,
+                               std::string &why);
+
+// One view value: a decimal number as the C library reads it (or inf, nan, as STONE.LOG may hold
+// them), rounded to single precision once, as readConfig rounds STONE.CFG's values. False for
+// anything else, blanks included, and for a number beyond single precision's range.
+bool parseViewValue(const std::string &text, float &value);
+
+const char *usageText();
+
+} // namespace host::render

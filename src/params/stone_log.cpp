@@ -1,0 +1,164 @@
+// stone_log.cpp -- the save log's line, and the log rewritten with it at its end
+#include "params/stone_log.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <cstring>
+
+#include "params/whole_file.h"
+#include "synth/image_buffer.h"
+#include "synth/stone_field.h"
+
+namespace params {
+namespace {
+
+// Characters a POSIX shell takes literally in a word.
+bool plainWord(const std::string &word) {
+    if (word.empty()) {
+        return false;
+    }
+    for (const char c : word) {
+        const bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') ||
+                           (c >= '0' && c <= '9') || std::strchr("_./-+=,:@%", c) != nullptr;
+        if (!plain) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// One shell word that stands for text exactly. Single quotes keep everything but a single quote
+// (written '\'') and, for the log to stay one line per save, control bytes: a word holding one
+// is written in bash's $'...' form with octal escapes.
+std::string shellWord(const std::string &text) {
+    if (plainWord(text)) {
+        return text;
+    }
+    bool control = false;
+    for (const char c : text) {
+        control = control || static_cast<unsigned char>(c) < 0x20 || c == 0x7F;
+    }
+    std::string word;
+    if (!control) {
+        word = "'";
+        for (const char c : text) {
+            word += c == '\'' ? std::string("'\\''") : std::string(1, c);
+        }
+        return word + "'";
+    }
+    word = "$'";
+    for (const char c : text) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte < 0x20 || byte == 0x7F || c == '\'' || c == '\\') {
+            char escape[8];
+            std::snprintf(escape, sizeof escape, "\\%03o", byte);
+            word += escape;
+        } else {
+            word += c;
+        }
+    }
+    return word + "'";
+}
+
+// %.9g: the shortest form that reads back as the same single-precision value in every case.
+std::string viewValue(float value) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.9g", static_cast<double>(value));
+    return text;
+}
+
+std::string configPath() {
+    char folder[PATH_MAX];
+    if (::getcwd(folder, sizeof folder) == nullptr) {
+        return "STONE.CFG";
+    }
+    return std::string(folder) + (std::strcmp(folder, "/") == 0 ? "" : "/") + "STONE.CFG";
+}
+
+std::string folderOf(const char *imageName) {
+    const char *const slash = std::strrchr(imageName, '/');
+    if (slash == nullptr) {
+        return "";
+    }
+    return std::string(imageName, static_cast<std::size_t>(slash - imageName) + 1);
+}
+
+// The log as it stands: 0 with its bytes, 0 with none when there is no log yet, or the errno.
+int readLog(const std::string &path, std::string &bytes) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        return errno == ENOENT ? 0 : errno;
+    }
+    char buffer[65536];
+    int error = 0;
+    for (;;) {
+        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        if (n < 0) {
+            error = errno;
+            break;
+        }
+        if (n == 0) {
+            break;
+        }
+        bytes.append(buffer, static_cast<std::size_t>(n));
+    }
+    ::close(fd);
+    return error;
+}
+
+} // namespace
+
+std::string stoneLogLine(const char *imageName) {
+    const char *const slash = std::strrchr(imageName, '/');
+    const std::string file = slash == nullptr ? imageName : slash + 1;
+    const std::string stone = std::to_string(synth::stoneNumber);
+    const synth::ImageSourceRecord &s = synth::ImageSource;
+    if (s.kind == synth::ImageKind::none) {
+        return std::string("# ")
+            .append(file)
+            .append(": saved before any render, an empty image (stone ")
+            .append(stone)
+            .append(")");
+    }
+    const bool preview = s.kind == synth::ImageKind::preview;
+    std::string line = std::string(renderCommandName) + " --config " + shellWord(configPath()) +
+                       " --stone " + stone + " --view " + viewValue(s.X) + "," + viewValue(s.Y) +
+                       "," + viewValue(s.Z) + "," + viewValue(s.Phi) + "," + viewValue(s.The) +
+                       "," + viewValue(s.Zoom);
+    if (preview) {
+        line += " --preview";
+    }
+    // A name beginning with a dash would read as an option.
+    line += ' ';
+    line += shellWord(file[0] == '-' ? std::string("./").append(file) : file);
+    line += preview ? " # preview of stone " : " # full render of stone ";
+    return line + stone;
+}
+
+void recordSave(const char *imageName) {
+    const std::string path = folderOf(imageName) + stoneLogName;
+    std::string log;
+    int error = readLog(path, log);
+    if (error == 0) {
+        // A log whose last line was cut short (edited by hand) still gets the new line apart.
+        if (!log.empty() && log.back() != '\n') {
+            log += '\n';
+        }
+        log += stoneLogLine(imageName) + "\n";
+        const FilePiece piece{log.data(), log.size()};
+        error = writeWholeFile(path.c_str(), &piece, 1);
+    }
+    if (error != 0 && error != ECANCELED) {
+        std::printf("Save of \"%s\" not recorded in %s: %s \n", imageName, path.c_str(),
+                    std::strerror(error));
+    }
+}
+
+} // namespace params

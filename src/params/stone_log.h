@@ -1,0 +1,30 @@
+// stone_log.h -- STONE.LOG: one line for every saved image, the command that makes it again
+//
+// Called by the main loop after each save that wrote its file, with that file's name. The line
+// goes to STONE.LOG in the image's folder and is itself a shell command, to be run in that folder:
+// a call of the batch renderer with the STONE.CFG of the current folder, the stone number, the
+// view the image was rendered from (nine significant digits: each value reads back as the same
+// single-precision number), --preview for a preview, and the image's file name, followed by a
+// comment that says what the image is:
+//
+//   quelbor-render --config /home/ann/granite/STONE.CFG --stone 1234
+//       --view 0.5,0.5,0.5,0.300000012,0,0.400000006 STO00.TGA # full render of stone 1234
+//
+// (one line in the file). An image saved before any render shows no stone: its line is only a
+// comment. The log is written whole with the new line at its end (whole_file.h); a log that
+// cannot be read or written gets one line on standard output, and the image stays saved.
+// Main thread only.
+#pragma once
+#include <string>
+
+namespace params {
+
+inline constexpr const char *stoneLogName = "STONE.LOG";
+inline constexpr const char *renderCommandName = "quelbor-render";
+
+void recordSave(const char *imageName);
+
+// The line recordSave appends for imageName, without its line feed.
+std::string stoneLogLine(const char *imageName);
+
+} // namespace params
