@@ -31,9 +31,10 @@ bool plainWord(const std::string &word) {
     return true;
 }
 
-// One shell word that stands for text exactly. Single quotes keep everything but a single quote
-// (written '\'') and, for the log to stay one line per save, control bytes: a word holding one
-// is written in bash's $'...' form with octal escapes.
+// One shell word that stands for text exactly, for any POSIX shell. Single quotes keep everything
+// but a single quote (written '\''). A control byte (a line feed would split the log's line) is
+// written as an octal escape of printf inside a command substitution, which strips trailing line
+// feeds only: the words written here end in a file name's extension.
 std::string shellWord(const std::string &text) {
     if (plainWord(text)) {
         return text;
@@ -50,10 +51,10 @@ std::string shellWord(const std::string &text) {
         }
         return word + "'";
     }
-    word = "$'";
+    word = "\"$(printf '";
     for (const char c : text) {
         const auto byte = static_cast<unsigned char>(c);
-        if (byte < 0x20 || byte == 0x7F || c == '\'' || c == '\\') {
+        if (byte < 0x20 || byte == 0x7F || c == '\'' || c == '\\' || c == '%') {
             char escape[8];
             std::snprintf(escape, sizeof escape, "\\%03o", byte);
             word += escape;
@@ -61,7 +62,7 @@ std::string shellWord(const std::string &text) {
             word += c;
         }
     }
-    return word + "'";
+    return word + "')\"";
 }
 
 // %.9g: the shortest form that reads back as the same single-precision value in every case.

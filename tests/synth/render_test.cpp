@@ -1,6 +1,7 @@
 // render_test.cpp -- the fast renders against the literal reference, byte for byte, and tones
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstring>
@@ -208,6 +209,97 @@ TEST_F(FastRender, EqualColoursFillTheInsideWithOneIndex) {
     }
     EXPECT_GT(inside, 0);
     EXPECT_GT(outside, 0);
+}
+
+// [SECTION] Finer grids: the batch renderer's scales against the literal render on the same grid
+
+using Pixels = std::vector<std::uint8_t>;
+
+// The first differing byte of rows [rowBegin, rowEnd) of two images of the grid's width.
+std::string firstDifference(const Pixels &a, const Pixels &b, int width, int rowBegin, int rowEnd) {
+    for (int r = rowBegin; r < rowEnd; ++r) {
+        for (int c = 0; c < width; ++c) {
+            const std::size_t at = static_cast<std::size_t>(r) * width + c;
+            if (a[at] != b[at]) {
+                return "row " + std::to_string(r) + " column " + std::to_string(c) + ": fast " +
+                       std::to_string(a[at]) + ", literal " + std::to_string(b[at]);
+            }
+        }
+    }
+    return "";
+}
+
+// Rows the full render at this scale must agree on: the edges, the centre and some at random.
+void expectScaledRowsAgree(int scale, const std::string &what, std::mt19937 &rng, int randomRows) {
+    const synth::RenderGrid grid = synth::scaledPixelGrid(scale);
+    Pixels scaled(static_cast<std::size_t>(grid.columns) * grid.rows, 0xEE);
+    Pixels literalRows(scaled.size(), 0x11);
+    int finishedRows = 0;
+    static int *counter = nullptr;
+    counter = &finishedRows;
+    synth::computeFullScaled(scaled.data(), scale, [](int rowsDone, int rows) {
+        *counter = rowsDone;
+        ASSERT_LE(rowsDone, rows);
+    });
+    EXPECT_EQ(finishedRows, grid.rows) << what;
+    std::vector<int> rows{0, grid.centreRow - 1, grid.centreRow, grid.rows - 1};
+    for (int i = 0; i < randomRows; ++i) {
+        rows.push_back(static_cast<int>(rng() % static_cast<unsigned>(grid.rows)));
+    }
+    for (const int r : rows) {
+        reference::renderFullRect(literalRows.data(), r, r + 1, 0, grid.columns, grid);
+        EXPECT_EQ(firstDifference(scaled, literalRows, grid.columns, r, r + 1), "")
+            << what << " scale " << scale;
+    }
+}
+
+void expectScaledPreviewsAgree(int scale, const std::string &what) {
+    const synth::RenderGrid cells = synth::scaledCellGrid(scale);
+    const int width = cells.columns * 8;
+    const int height = cells.rows * 8;
+    Pixels scaled(static_cast<std::size_t>(width) * height, 0xEE);
+    Pixels literalImage(scaled.size(), 0x11);
+    synth::computePreviewScaled(scaled.data(), scale);
+    reference::renderPreview(literalImage.data(), cells);
+    EXPECT_EQ(firstDifference(scaled, literalImage, width, 0, height), "")
+        << what << " scale " << scale;
+}
+
+TEST_F(FastRender, ScaleOneIsTheProgramsOwnImage) {
+    testsupport::loadScene(testsupport::exampleScene);
+    Pixels scaled(synth::imageBytes);
+    synth::computeFull(fast.data());
+    synth::computeFullScaled(scaled.data(), 1, nullptr);
+    EXPECT_EQ(std::memcmp(scaled.data(), fast.data(), synth::imageBytes), 0);
+    synth::computePreview(fast.data());
+    synth::computePreviewScaled(scaled.data(), 1);
+    EXPECT_EQ(std::memcmp(scaled.data(), fast.data(), synth::imageBytes), 0);
+}
+
+TEST_F(FastRender, ScaleTwoMatchesTheLiteralRenderOnItsGridOnRandomScenes) {
+    std::mt19937 rng(4417);
+    for (int scene = 0; scene < 5; ++scene) {
+        testsupport::Scene s = randomScene(rng);
+        s.Zoom = std::min(s.Zoom, 0.6f);
+        s.X = std::clamp(s.X, -0.2f, 1.2f);
+        s.Y = std::clamp(s.Y, -0.2f, 1.2f);
+        s.Z = std::clamp(s.Z, 0.1f, 0.9f);
+        testsupport::loadScene(s);
+        synth::useWideKernels(scene != 4);
+        expectScaledRowsAgree(2, describe(s), rng, 4);
+        expectScaledPreviewsAgree(2, describe(s));
+    }
+}
+
+// The finest grid: 3840 rows through the pool. A far view keeps the field (and the work) small.
+TEST_F(FastRender, ScaleEightReachesEveryRowOfItsGrid) {
+    testsupport::Scene s = testsupport::denseScene;
+    s.Zoom = 6.0f;
+    s.The = 0.4f;
+    testsupport::loadScene(s);
+    std::mt19937 rng(8);
+    expectScaledRowsAgree(8, describe(s), rng, 3);
+    expectScaledPreviewsAgree(8, describe(s));
 }
 
 // [SECTION] Tones: a front end that looks at the ImageBuffer at every wait

@@ -3,6 +3,7 @@
 
 #include <cmath>
 #include <limits>
+#include <utility>
 
 #include "params/scene_params.h"
 #include "synth/stone_field.h"
@@ -66,6 +67,35 @@ TEST_F(ViewPlane, PreviewCellSamplesItsTopLeftPixel) {
             EXPECT_NEAR(cell.x, pixel.x, 1e-6);
             EXPECT_NEAR(cell.y, pixel.y, 1e-6);
             EXPECT_NEAR(cell.z, pixel.z, 1e-6);
+        }
+    }
+}
+
+// A grid K times finer spans the same slice: its centre is the view point, and its sample
+// (K col, K row) is the program's pixel (col, row), exactly where K is a power of two.
+TEST_F(ViewPlane, FinerGridsSpanTheSameSlice) {
+    for (int k = 1; k <= synth::maxRenderScale; ++k) {
+        const synth::RenderGrid pixels = synth::scaledPixelGrid(k);
+        EXPECT_EQ(pixels.columns, 640 * k);
+        EXPECT_EQ(pixels.rows, 480 * k);
+        const synth::FieldPoint c =
+            synth::planePoint(pixels.centreColumn, pixels.centreRow, pixels);
+        EXPECT_EQ(c.x, 0.3f);
+        EXPECT_EQ(c.y, 0.7f);
+        EXPECT_EQ(c.z, 0.45f);
+        for (const auto &[col, row] : {std::pair{0, 0}, {639, 479}, {17, 400}}) {
+            const auto fine = synth::planePoint(k * col, k * row, pixels);
+            const auto coarse = synth::planePoint(col, row, synth::pixelGrid);
+            const auto cell = synth::planePoint(k * col / 8, k * row / 8, synth::scaledCellGrid(k));
+            if ((k & (k - 1)) == 0) {
+                EXPECT_EQ(fine.x, coarse.x) << k;
+                EXPECT_EQ(fine.y, coarse.y) << k;
+                EXPECT_EQ(fine.z, coarse.z) << k;
+            }
+            EXPECT_NEAR(fine.x, coarse.x, 1e-6) << k;
+            EXPECT_NEAR(fine.z, coarse.z, 1e-6) << k;
+            // The preview's cell of that pixel begins at most 7 fine pixels above and to its left.
+            EXPECT_NEAR(cell.y, fine.y, 16 * 0.37 / (320.0 * k)) << k;
         }
     }
 }

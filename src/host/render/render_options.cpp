@@ -149,10 +149,16 @@ bool parseViewValue(const std::string &text, float &value) {
     if (end != text.c_str() + text.size()) {
         return false;
     }
-    // Beyond the largest single-precision value no rounding gives a number; an underflow to
-    // zero or a subnormal (ERANGE) is a rounding like any other.
+    // Numbers from the largest single-precision value up to half its step beyond round to it;
+    // from there on no rounding gives a number. (The conversion itself is left only the numbers
+    // within range, which it rounds to nearest.) An underflow is a rounding like any other.
+    const double roundsToInfinity = 0x1.ffffffp+127; // FLT_MAX + half its last step
     if (std::isfinite(number) && std::fabs(number) > FLT_MAX) {
-        return false;
+        if (std::fabs(number) >= roundsToInfinity) {
+            return false;
+        }
+        value = std::copysign(FLT_MAX, static_cast<float>(number > 0 ? 1 : -1));
+        return true;
     }
     value = static_cast<float>(number);
     return true;
@@ -162,13 +168,16 @@ ParseResult parseRenderOptions(int argc, const char *const *argv, RenderOptionsR
                                std::string &why) {
     options = RenderOptionsRecord{};
     Parser parser{options, why};
+    // --help anywhere before "--" asks for the usage, whatever else the line holds.
+    for (int i = 1; i < argc && std::strcmp(argv[i], "--") != 0; ++i) {
+        if (std::strcmp(argv[i], "--help") == 0) {
+            return ParseResult::help;
+        }
+    }
     bool haveOut = false;
     bool optionsEnded = false;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
-        if (!optionsEnded && arg == "--help") {
-            return ParseResult::help;
-        }
         if (!optionsEnded && arg == "--") {
             optionsEnded = true;
             continue;

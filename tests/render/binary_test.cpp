@@ -1,0 +1,229 @@
+// binary_test.cpp -- quelbor-render and QUELBOR_STONE as a user meets them: messages, statuses
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <filesystem>
+
+#include "child_process.h"
+#include "support/temp_dir.h"
+
+namespace {
+
+using rendertest::Finished;
+using rendertest::runExecutable;
+using testsupport::readFile;
+using testsupport::TempDir;
+
+Finished render(const std::vector<std::string> &args) {
+    return runExecutable(QUELBOR_RENDER_BINARY, args);
+}
+
+struct BadCase {
+    std::vector<std::string> args;
+    std::string says; // the line after "quelbor-render: "
+};
+
+TEST(RenderBinary, BadOptionsSayWhatIsWrongAndEndWithStatusTwo) {
+    const std::string stoneRule = "a stone number is a whole number from 0 to 1573039";
+    const std::string viewRule =
+        "\": six numbers X,Y,Z,PHI,THE,ZOOM separated by commas, as STONE.LOG records them";
+    const std::vector<BadCase> cases = {
+        {{}, "no output name: give OUT, a file name ending in .TGA or .PNG"},
+        {{"a.tga", "b.tga"}, "more than one output name (\"a.tga\", \"b.tga\")"},
+        {{"a.bmp"}, "output name \"a.bmp\": it must end in .TGA or .PNG (either case)"},
+        {{"STONE"}, "output name \"STONE\": it must end in .TGA or .PNG (either case)"},
+        {{"out/.png"}, "output name \"out/.png\": a file name is needed before the extension"},
+        {{"--bogus", "a.tga"}, "unknown option --bogus"},
+        {{"-s", "1", "a.tga"}, "unknown option -s"},
+        {{"--preview=yes", "a.tga"}, "--preview takes no value"},
+        {{"--preview", "--preview", "a.tga"}, "--preview is given more than once"},
+        {{"--scale", "2", "--scale=2", "a.tga"}, "--scale is given more than once"},
+        {{"a.tga", "--scale"}, "--scale needs a value"},
+        {{"a.tga", "--config"}, "--config needs a value"},
+        {{"--config=", "a.tga"}, "--config needs a file name"},
+        {{"--stone", "-1", "a.tga"}, "--stone \"-1\": " + stoneRule},
+        {{"--stone", "1573040", "a.tga"}, "--stone \"1573040\": " + stoneRule},
+        {{"--stone", "4294967297", "a.tga"}, "--stone \"4294967297\": " + stoneRule},
+        {{"--stone", "12a", "a.tga"}, "--stone \"12a\": " + stoneRule},
+        {{"--stone", "1e3", "a.tga"}, "--stone \"1e3\": " + stoneRule},
+        {{"--stone", " 5", "a.tga"}, "--stone \" 5\": " + stoneRule},
+        {{"--stone=", "a.tga"}, "--stone \"\": " + stoneRule},
+        {{"--view", "1,2,3,4,5", "a.tga"}, "--view \"1,2,3,4,5" + viewRule},
+        {{"--view", "1,2,3,4,5,6,7", "a.tga"}, "--view \"1,2,3,4,5,6,7" + viewRule},
+        {{"--view", "1,2,3,4,5,", "a.tga"}, "--view \"1,2,3,4,5," + viewRule},
+        {{"--view", "1,2,3,4,5,x", "a.tga"}, "--view \"1,2,3,4,5,x" + viewRule},
+        {{"--view", "1,2,3,4, 5,6", "a.tga"}, "--view \"1,2,3,4, 5,6" + viewRule},
+        {{"--view", "1,2,3,4,5,1e39", "a.tga"}, "--view \"1,2,3,4,5,1e39" + viewRule},
+        {{"--scale", "0", "a.tga"}, "--scale \"0\": a whole number from 1 to 8"},
+        {{"--scale", "9", "a.tga"}, "--scale \"9\": a whole number from 1 to 8"},
+        {{"--scale", "1.5", "a.tga"}, "--scale \"1.5\": a whole number from 1 to 8"},
+        {{"--scale", "+2", "a.tga"}, "--scale \"+2\": a whole number from 1 to 8"},
+        {{"--threads", "0", "a.tga"}, "--threads \"0\": a whole number from 1 to 256"},
+        {{"--threads", "257", "a.tga"}, "--threads \"257\": a whole number from 1 to 256"},
+        {{"--threads", "two", "a.tga"}, "--threads \"two\": a whole number from 1 to 256"},
+    };
+    TempDir dir;
+    testsupport::writeScene();
+    for (const BadCase &c : cases) {
+        const Finished done = render(c.args);
+        std::string line;
+        for (const std::string &arg : c.args) {
+            line += " [" + arg + "]";
+        }
+        EXPECT_EQ(done.status, 2) << line;
+        EXPECT_EQ(done.err,
+                  "quelbor-render: " + c.says + "\nTry 'quelbor-render --help' for the options.\n")
+            << line;
+        EXPECT_EQ(done.out, "") << line;
+    }
+    EXPECT_EQ(rendertest::folderListing(), (std::vector<std::string>{"STONE.CFG", "STONE.PAL"}));
+}
+
+TEST(RenderBinary, HelpPrintsTheUsage) {
+    const Finished done = render({"--threads", "x", "--help"});
+    EXPECT_EQ(done.status, 0);
+    EXPECT_EQ(done.out.rfind("Usage: quelbor-render [--config FILE] [--stone N] "
+                             "[--view X,Y,Z,PHI,THE,ZOOM] [--preview] [--scale K] [--threads N] "
+                             "OUT\n",
+                             0),
+              0u)
+        << done.out;
+    EXPECT_NE(done.out.find("Exit status"), std::string::npos);
+    EXPECT_EQ(done.err, "");
+}
+
+TEST(RenderBinary, UnreadableInputsEndWithStatusThree) {
+    TempDir dir;
+    struct Case {
+        std::vector<std::string> args;
+        std::string says;
+    };
+    std::filesystem::create_directory("folder.cfg");
+    std::filesystem::create_directory("scene");
+    testsupport::writeFile("scene/STONE.CFG", testsupport::configText({}));
+    testsupport::writeFile("STONE.PAL", testsupport::rampPalette()); // not the config's folder
+    const std::vector<Case> cases = {
+        {{"a.tga"}, "cannot read \"STONE.CFG\": No such file or directory"},
+        {{"--config", "no/such.cfg", "a.tga"},
+         "cannot read \"no/such.cfg\": No such file or directory"},
+        {{"--config", "folder.cfg", "a.tga"}, "cannot read \"folder.cfg\": Is a directory"},
+        {{"--stone", "5", "--config", "scene/STONE.CFG", "a.tga"},
+         "cannot read the palette file \"STONE.PAL\" named in \"scene/STONE.CFG\": No such file "
+         "or directory"},
+    };
+    for (const Case &c : cases) {
+        const Finished done = render(c.args);
+        EXPECT_EQ(done.status, 3) << c.says;
+        EXPECT_EQ(done.err, "quelbor-render: " + c.says + "\n");
+        EXPECT_FALSE(std::filesystem::exists("a.tga"));
+    }
+}
+
+TEST(RenderBinary, ImagesThatCannotBeWrittenEndWithStatusFourAndLeaveNothing) {
+    TempDir dir;
+    testsupport::writeScene();
+    testsupport::writeFile("plain", "a file, not a folder");
+    std::filesystem::create_directory("taken.tga");
+    struct Case {
+        std::string out, reason;
+    };
+    for (const Case &c :
+         {Case{"missing/a.tga", "No such file or directory"},
+          Case{"plain/a.png", "Not a directory"}, Case{"taken.tga", "Is a directory"}}) {
+        const Finished done = render({"--stone", "1", c.out});
+        EXPECT_EQ(done.status, 4) << c.out;
+        EXPECT_EQ(done.err,
+                  "quelbor-render: image \"" + c.out + "\" not written: " + c.reason + "\n");
+    }
+    EXPECT_EQ(rendertest::folderListing(),
+              (std::vector<std::string>{"STONE.CFG", "STONE.PAL", "plain", "taken.tga"}));
+    EXPECT_TRUE(std::filesystem::is_empty("taken.tga"));
+}
+
+TEST(RenderBinary, WithoutAStoneTheClockPicksOneAndItsNumberIsPrinted) {
+    TempDir dir;
+    testsupport::writeScene();
+    const Finished done = render({"a.tga"});
+    ASSERT_EQ(done.status, 0) << done.err;
+    EXPECT_EQ(done.err, ""); // no progress bar: standard error is not a terminal
+    unsigned stone = 0;
+    char end = 0;
+    ASSERT_EQ(std::sscanf(done.out.c_str(), "Creating stone ...\nStone %u%c", &stone, &end), 2)
+        << done.out;
+    EXPECT_LT(stone, 1573040u);
+    EXPECT_EQ(end, '\n');
+    // That number makes that stone again.
+    const Finished again = render({"--stone", std::to_string(stone), "b.tga"});
+    ASSERT_EQ(again.status, 0) << again.err;
+    EXPECT_EQ(again.out, "Creating stone ...\n");
+    EXPECT_EQ(readFile("a.tga"), readFile("b.tga"));
+}
+
+// At scale 2 the TGA is the program's layout with 1280x960 in its header; the PNG, decoded by
+// ImageMagick, shows through its palette exactly the colours of the TGA's indices through its map.
+TEST(RenderBinary, PngAndTgaHoldTheSameImage) {
+    TempDir dir;
+    testsupport::writeScene();
+    ASSERT_EQ(render({"--stone", "123", "--scale", "2", "a.tga"}).status, 0);
+    ASSERT_EQ(render({"--stone", "123", "--scale", "2", "a.PNG"}).status, 0);
+    const std::string tga = readFile("a.tga");
+    const std::size_t pixels = 1280 * 960;
+    ASSERT_EQ(tga.size(), 18 + 768 + pixels);
+    EXPECT_EQ(tga.substr(0, 18), std::string("\x00\x01\x01\x00\x00\x00\x01\x18\x00\x00\x00\x00"
+                                             "\x00\x05\xC0\x03\x08\x20",
+                                             18));
+    const std::string png = readFile("a.PNG");
+    const std::string header = rendertest::pngChunk(png, "IHDR");
+    ASSERT_EQ(header.size(), 13u);
+    EXPECT_EQ(header.substr(0, 8), std::string("\x00\x00\x05\x00\x00\x00\x03\xC0", 8));
+    EXPECT_EQ(header[8], 8); // bits per index
+    EXPECT_EQ(header[9], 3); // colour type: indexed
+    const std::string palette = rendertest::pngChunk(png, "PLTE");
+    ASSERT_EQ(palette.size(), 768u);
+    for (int i = 0; i < 256 * 3; i += 3) {
+        // The TGA's map holds blue, green, red; the PNG's palette red, green, blue.
+        const std::string rgb{tga[18 + i + 2], tga[18 + i + 1], tga[18 + i]};
+        EXPECT_EQ(palette.substr(i, 3), rgb) << "entry " << i / 3;
+    }
+    EXPECT_EQ(rendertest::pngChunk(png, "tRNS"), "");
+
+    ASSERT_EQ(rendertest::runShell("convert a.PNG -depth 8 rgb:decoded.rgb").status, 0);
+    const std::string decoded = readFile("decoded.rgb");
+    ASSERT_EQ(decoded.size(), 3 * pixels);
+    std::size_t differing = 0;
+    int colours[256] = {};
+    for (std::size_t p = 0; p < pixels; ++p) {
+        const auto index = static_cast<unsigned char>(tga[18 + 768 + p]);
+        colours[index] = 1;
+        const char *entry = tga.data() + 18 + 3 * index;
+        const char expected[3] = {entry[2], entry[1], entry[0]};
+        differing += decoded.compare(3 * p, 3, expected, 3) != 0 ? 1 : 0;
+    }
+    EXPECT_EQ(differing, 0u);
+    int used = 0;
+    for (const int c : colours) {
+        used += c;
+    }
+    EXPECT_GT(used, 20); // a real render, not a blank
+}
+
+// The variable is checked before anything is read, written or opened.
+TEST(StoneChoice, BadQuelborStoneValuesEndWithStatusOneBeforeTheWindow) {
+    TempDir dir;
+    testsupport::writeScene();
+    for (const char *value : {"", "-1", "1573040", "abc", "12 ", " 12", "+5", "1e3", "0x10", "1.0",
+                              "4294967296", "99999999999999999999"}) {
+        const Finished done =
+            runExecutable(QUELBOR_BINARY, {"STONE.TGA"}, {std::string("QUELBOR_STONE=") + value},
+                          {"DISPLAY", "WAYLAND_DISPLAY"});
+        EXPECT_EQ(done.status, 1) << value;
+        EXPECT_EQ(done.out,
+                  std::string("QUELBOR_STONE=\"") + value +
+                      "\" refused: a stone number is a whole number from 0 to 1573039 \n");
+        EXPECT_EQ(done.err, "");
+    }
+    EXPECT_EQ(rendertest::folderListing(), (std::vector<std::string>{"STONE.CFG", "STONE.PAL"}));
+}
+
+} // namespace

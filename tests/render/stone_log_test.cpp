@@ -1,0 +1,100 @@
+// stone_log_test.cpp -- STONE.LOG's lines: what they say, how they quote, and logs that fail
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <filesystem>
+
+#include "child_process.h"
+#include "host/scripted/scripted_front_end.h"
+#include "params/scene_params.h"
+#include "params/stone_log.h"
+#include "support/temp_dir.h"
+#include "synth/image_buffer.h"
+#include "synth/stone_field.h"
+
+namespace {
+
+using host::scripted::runProgram;
+using host::scripted::Trigger;
+using testsupport::readFile;
+using testsupport::TempDir;
+using testsupport::writeFile;
+
+std::string cwd() {
+    return std::filesystem::current_path().string();
+}
+
+TEST(StoneLog, TheLineRecordsTheRenderedViewNotTheCurrentOne) {
+    TempDir dir;
+    synth::stoneNumber = 1573039;
+    synth::ImageSource = {synth::ImageKind::full, 0.5f, -0.0f, 1e-7f, 3.14159274f, -1.0f, 2e30f};
+    // The view moved on after the render (a preview cancelled by Pause): the image is still the
+    // render's.
+    params::SceneParams.X = 9.0f;
+    EXPECT_EQ(params::stoneLogLine("STO0A.TGA"),
+              "quelbor-render --config " + cwd() +
+                  "/STONE.CFG --stone 1573039 --view 0.5,-0,1.00000001e-07,3.14159274,-1,"
+                  "2.00000003e+30 STO0A.TGA # full render of stone 1573039");
+    synth::ImageSource.kind = synth::ImageKind::preview;
+    EXPECT_EQ(params::stoneLogLine("out/STO0B.TGA"),
+              "quelbor-render --config " + cwd() +
+                  "/STONE.CFG --stone 1573039 --view 0.5,-0,1.00000001e-07,3.14159274,-1,"
+                  "2.00000003e+30 --preview STO0B.TGA # preview of stone 1573039");
+    synth::ImageSource.kind = synth::ImageKind::none;
+    EXPECT_EQ(params::stoneLogLine("out/STO0C.TGA"),
+              "# STO0C.TGA: saved before any render, an empty image (stone 1573039)");
+}
+
+// Names with blanks, quotes, a leading dash or a line feed: the line stays one line and the
+// shell hands quelbor-render the very names.
+TEST(StoneLog, AwkwardNamesAreQuotedForTheShell) {
+    TempDir dir;
+    const std::string scene = "it's a \"scene\" %d\\";
+    std::filesystem::create_directory(scene);
+    ASSERT_EQ(::chdir(scene.c_str()), 0);
+    testsupport::writeScene();
+    for (const std::string name : {"my stone's 00.TGA", "-00.TGA", "new\nline00.TGA"}) {
+        synth::stoneNumber = 77;
+        synth::ImageSource = {synth::ImageKind::preview, 0.5f, 0.5f, 0.5f, 0.3f, 1.2f, 0.4f};
+        const std::string line = params::stoneLogLine(name.c_str());
+        EXPECT_EQ(line.find('\n'), std::string::npos) << line;
+        const rendertest::Finished done = rendertest::runShell(line);
+        ASSERT_EQ(done.status, 0) << line << "\n" << done.err;
+        EXPECT_TRUE(std::filesystem::exists(name)) << line;
+        EXPECT_EQ(std::filesystem::file_size(name), 307986u);
+    }
+    ASSERT_EQ(::chdir(dir.path().c_str()), 0);
+}
+
+TEST(StoneLog, LinesAreAddedAtTheEndOfWhatTheLogHolds) {
+    TempDir dir;
+    synth::stoneNumber = 5;
+    synth::ImageSource = {synth::ImageKind::full, 0.5f, 0.5f, 0.5f, 0.3f, 1.2f, 0.4f};
+    writeFile("STONE.LOG", "a line the user wrote, without its line feed");
+    params::recordSave("STO00.TGA");
+    params::recordSave("STO01.TGA");
+    EXPECT_EQ(readFile("STONE.LOG"), "a line the user wrote, without its line feed\n" +
+                                         params::stoneLogLine("STO00.TGA") + "\n" +
+                                         params::stoneLogLine("STO01.TGA") + "\n");
+}
+
+// A log that cannot be written costs one line per save; the images are saved and numbered on.
+TEST(StoneLog, ALogThatCannotBeWrittenIsReportedAndTheSavesGoOn) {
+    TempDir dir;
+    testsupport::writeScene();
+    std::filesystem::create_directory("STONE.LOG");
+    const auto run = runProgram(
+        {"STONE.TGA"},
+        {{Trigger::poll, 1, {0x44}}, {Trigger::poll, 2, {0xC4}}, {Trigger::halt, 1, {0x01, 0x81}}});
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(std::filesystem::file_size("STO00.TGA"), 307986u);
+    EXPECT_EQ(std::filesystem::file_size("STO01.TGA"), 307986u);
+    EXPECT_FALSE(std::filesystem::exists("STO02.TGA"));
+    const std::string said = "Save of \"STO00.TGA\" not recorded in STONE.LOG: Is a directory \n"
+                             "Save of \"STO01.TGA\" not recorded in STONE.LOG: Is a directory \n";
+    EXPECT_NE(run.output.find(said), std::string::npos) << run.output;
+    EXPECT_TRUE(std::filesystem::is_empty("STONE.LOG"));
+}
+
+} // namespace
