@@ -1,7 +1,13 @@
 // binary_test.cpp -- quelbor-render and QUELBOR_STONE as a user meets them: messages, statuses
 #include <gtest/gtest.h>
 
+#include <pty.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
 
 #include <filesystem>
 
@@ -206,6 +212,66 @@ TEST(RenderBinary, PngAndTgaHoldTheSameImage) {
         used += c;
     }
     EXPECT_GT(used, 20); // a real render, not a blank
+}
+
+// quelbor-render with its standard error on a terminal: what it shows there, and how long it ran.
+struct OnTerminal {
+    int status = -1;
+    std::string shown;
+    double seconds = 0;
+};
+
+OnTerminal renderOnTerminal(const std::vector<std::string> &args) {
+    OnTerminal result;
+    const auto start = std::chrono::steady_clock::now();
+    int terminal = -1;
+    std::fflush(nullptr);
+    const pid_t child = forkpty(&terminal, nullptr, nullptr, nullptr);
+    if (child == 0) {
+        std::vector<char *> argv{const_cast<char *>(QUELBOR_RENDER_BINARY)};
+        for (const std::string &arg : args) {
+            argv.push_back(const_cast<char *>(arg.c_str()));
+        }
+        argv.push_back(nullptr);
+        execv(QUELBOR_RENDER_BINARY, argv.data());
+        _exit(127);
+    }
+    char buffer[4096];
+    for (;;) {
+        const ssize_t n = read(terminal, buffer, sizeof buffer);
+        if (n <= 0) {
+            break; // EIO once the child has ended
+        }
+        result.shown.append(buffer, static_cast<std::size_t>(n));
+    }
+    int raw = 0;
+    waitpid(child, &raw, 0);
+    close(terminal);
+    result.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+    result.seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    return result;
+}
+
+// The bar is drawn only on a terminal (a file gets nothing: see the test above) and only once a
+// render has run for about a second; it ends complete, on a line of its own.
+TEST(RenderBinary, AProgressBarOnATerminalForLongRendersOnly) {
+    TempDir dir;
+    testsupport::writeScene();
+    const OnTerminal quick = renderOnTerminal({"--stone", "1", "--preview", "quick.tga"});
+    ASSERT_EQ(quick.status, 0);
+    EXPECT_EQ(quick.shown, "Creating stone ...\r\n");
+    const OnTerminal slow =
+        renderOnTerminal({"--stone", "1", "--scale", "3", "--threads", "1", "slow.tga"});
+    ASSERT_EQ(slow.status, 0);
+    const bool bar = slow.shown.find("\rrendering [") != std::string::npos;
+    if (slow.seconds >= 1.5) {
+        EXPECT_TRUE(bar) << slow.seconds << " s: " << slow.shown;
+        EXPECT_NE(slow.shown.find("] 100% (1440 of 1440 rows)\r\n"), std::string::npos)
+            << slow.shown;
+    } else if (slow.seconds < 0.9) {
+        EXPECT_FALSE(bar) << slow.seconds << " s: " << slow.shown;
+    }
 }
 
 // The variable is checked before anything is read, written or opened.
