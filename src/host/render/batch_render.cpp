@@ -128,11 +128,10 @@ int runBatchRender(int argc, const char *const *argv) {
         endProgress();
     }
 
-    const int error =
-        Options.format == ImageFormat::png
-            ? writePngFile(Options.out.c_str(), image.data(), width, height)
-            : params::writeTargaFile(Options.out.c_str(), image.data(), width, height,
-                                     params::PaletteTable.levels8);
+    const int error = Options.format == ImageFormat::png
+                          ? writePngFile(Options.out.c_str(), image.data(), width, height)
+                          : params::writeTargaFile(Options.out.c_str(), image.data(), width, height,
+                                                   params::PaletteTable.levels8);
     return error == 0 ? statusWritten : notWritten(error);
 }
 
