@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "host/render/render_options.h"
-#include "params/stone_choice.h"
+#include "synth/stone_choice.h"
 
 namespace {
 
@@ -52,7 +52,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     }
     for (const std::string &arg : args) {
         std::uint32_t stone = 0;
-        if (params::parseStoneNumber(arg.c_str(), stone)) {
+        if (synth::parseStoneNumber(arg.c_str(), stone)) {
             check(stone < 1573040u && std::to_string(stone).size() <= arg.size());
         }
         float value = 0.0f;

@@ -14,8 +14,8 @@
 #include "params/output_name.h"
 #include "params/palette_file.h"
 #include "params/param_echo.h"
-#include "params/stone_choice.h"
 #include "params/whole_file.h"
+#include "synth/stone_choice.h"
 #include "synth/stone_field.h"
 
 namespace app {
@@ -25,7 +25,7 @@ namespace {
 void startUp(const char *outputArgument) {
     input::LoopFlags.quitRequested = 0;
     input::readPacingSetting();
-    params::readStoneChoice();
+    synth::readStoneChoice();
     params::readConfig();
     synth::seedStoneField();
     params::loadPalette();

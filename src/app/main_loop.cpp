@@ -19,6 +19,7 @@
 #include "params/targa_writer.h"
 #include "synth/image_buffer.h"
 #include "synth/renderers.h"
+#include "synth/stone_field.h"
 
 namespace app {
 namespace {
@@ -40,6 +41,20 @@ bool nothingToDo() {
     return keysIdle && input::LoopFlags.previewPending == 0 && input::LoopFlags.quitRequested == 0;
 }
 
+// What the ImageBuffer shows, for the save log.
+params::SavedImageRecord savedImage() {
+    const synth::ImageSourceRecord &s = synth::ImageSource;
+    return params::SavedImageRecord{s.kind != synth::ImageKind::none,
+                                    s.kind == synth::ImageKind::preview,
+                                    synth::stoneNumber,
+                                    s.X,
+                                    s.Y,
+                                    s.Z,
+                                    s.Phi,
+                                    s.The,
+                                    s.Zoom};
+}
+
 } // namespace
 
 void runMainLoop() {
@@ -51,7 +66,7 @@ void runMainLoop() {
         if (occupancy != 0 && keys.act) {
             if (slots.slotA == input::keyF10 && occupancy == 1) {
                 if (params::writeTarga(synth::ImageBuffer, params::PaletteTable.levels8)) {
-                    params::recordSave(params::OutputName.text);
+                    params::recordSave(params::OutputName.text, savedImage());
                 }
                 params::nextOutputName();
                 if (input::KeyPace.paced == 0) {

@@ -10,8 +10,6 @@
 #include <cstring>
 
 #include "params/whole_file.h"
-#include "synth/image_buffer.h"
-#include "synth/stone_field.h"
 
 namespace params {
 namespace {
@@ -116,19 +114,18 @@ int readLog(const std::string &path, std::string &bytes) {
 
 } // namespace
 
-std::string stoneLogLine(const char *imageName) {
+std::string stoneLogLine(const char *imageName, const SavedImageRecord &s) {
     const char *const slash = std::strrchr(imageName, '/');
     const std::string file = slash == nullptr ? imageName : slash + 1;
-    const std::string stone = std::to_string(synth::stoneNumber);
-    const synth::ImageSourceRecord &s = synth::ImageSource;
-    if (s.kind == synth::ImageKind::none) {
+    const std::string stone = std::to_string(s.stone);
+    if (!s.rendered) {
         return std::string("# ")
             .append(file)
             .append(": saved before any render, an empty image (stone ")
             .append(stone)
             .append(")");
     }
-    const bool preview = s.kind == synth::ImageKind::preview;
+    const bool preview = s.preview;
     std::string line = std::string(renderCommandName) + " --config " + shellWord(configPath()) +
                        " --stone " + stone + " --view " + viewValue(s.X) + "," + viewValue(s.Y) +
                        "," + viewValue(s.Z) + "," + viewValue(s.Phi) + "," + viewValue(s.The) +
@@ -143,7 +140,7 @@ std::string stoneLogLine(const char *imageName) {
     return line + stone;
 }
 
-void recordSave(const char *imageName) {
+void recordSave(const char *imageName, const SavedImageRecord &image) {
     const std::string path = folderOf(imageName) + stoneLogName;
     std::string log;
     int error = readLog(path, log);
@@ -152,7 +149,7 @@ void recordSave(const char *imageName) {
         if (!log.empty() && log.back() != '\n') {
             log += '\n';
         }
-        log += stoneLogLine(imageName) + "\n";
+        log += stoneLogLine(imageName, image) + "\n";
         const FilePiece piece{log.data(), log.size()};
         error = writeWholeFile(path.c_str(), &piece, 1);
     }

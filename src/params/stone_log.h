@@ -1,6 +1,7 @@
 // stone_log.h -- STONE.LOG: one line for every saved image, the command that makes it again
 //
-// Called by the main loop after each save that wrote its file, with that file's name. The line
+// Called by the main loop after each save that wrote its file, with that file's name and what it
+// shows. The line
 // goes to STONE.LOG in the image's folder and is itself a shell command, to be run in that folder:
 // a call of the batch renderer with the STONE.CFG of the current folder, the stone number, the
 // view the image was rendered from (nine significant digits: each value reads back as the same
@@ -15,6 +16,7 @@
 // cannot be read or written gets one line on standard output, and the image stays saved.
 // Main thread only.
 #pragma once
+#include <cstdint>
 #include <string>
 
 namespace params {
@@ -22,9 +24,17 @@ namespace params {
 inline constexpr const char *stoneLogName = "STONE.LOG";
 inline constexpr const char *renderCommandName = "quelbor-render";
 
-void recordSave(const char *imageName);
+// What a saved image shows: the stone, and the render and view it came from.
+struct SavedImageRecord {
+    bool rendered; // false: saved before any render, an empty image
+    bool preview;
+    std::uint32_t stone;
+    float X, Y, Z, Phi, The, Zoom;
+};
+
+void recordSave(const char *imageName, const SavedImageRecord &image);
 
 // The line recordSave appends for imageName, without its line feed.
-std::string stoneLogLine(const char *imageName);
+std::string stoneLogLine(const char *imageName, const SavedImageRecord &image);
 
 } // namespace params

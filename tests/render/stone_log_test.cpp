@@ -10,8 +10,6 @@
 #include "params/scene_params.h"
 #include "params/stone_log.h"
 #include "support/temp_dir.h"
-#include "synth/image_buffer.h"
-#include "synth/stone_field.h"
 
 namespace {
 
@@ -25,25 +23,45 @@ std::string cwd() {
     return std::filesystem::current_path().string();
 }
 
-TEST(StoneLog, TheLineRecordsTheRenderedViewNotTheCurrentOne) {
+TEST(StoneLog, TheLineSaysWhatTheImageShows) {
     TempDir dir;
-    synth::stoneNumber = 1573039;
-    synth::ImageSource = {synth::ImageKind::full, 0.5f, -0.0f, 1e-7f, 3.14159274f, -1.0f, 2e30f};
-    // The view moved on after the render (a preview cancelled by Pause): the image is still the
-    // render's.
-    params::SceneParams.X = 9.0f;
-    EXPECT_EQ(params::stoneLogLine("STO0A.TGA"),
+    params::SavedImageRecord image{true,  false,       1573039, 0.5f, -0.0f,
+                                   1e-7f, 3.14159274f, -1.0f,   2e30f};
+    EXPECT_EQ(params::stoneLogLine("STO0A.TGA", image),
               "quelbor-render --config " + cwd() +
                   "/STONE.CFG --stone 1573039 --view 0.5,-0,1.00000001e-07,3.14159274,-1,"
                   "2.00000003e+30 STO0A.TGA # full render of stone 1573039");
-    synth::ImageSource.kind = synth::ImageKind::preview;
-    EXPECT_EQ(params::stoneLogLine("out/STO0B.TGA"),
+    image.preview = true;
+    EXPECT_EQ(params::stoneLogLine("out/STO0B.TGA", image),
               "quelbor-render --config " + cwd() +
                   "/STONE.CFG --stone 1573039 --view 0.5,-0,1.00000001e-07,3.14159274,-1,"
                   "2.00000003e+30 --preview STO0B.TGA # preview of stone 1573039");
-    synth::ImageSource.kind = synth::ImageKind::none;
-    EXPECT_EQ(params::stoneLogLine("out/STO0C.TGA"),
+    image.rendered = false;
+    EXPECT_EQ(params::stoneLogLine("out/STO0C.TGA", image),
               "# STO0C.TGA: saved before any render, an empty image (stone 1573039)");
+}
+
+// The view may move on without a new image (a preview cancelled by Pause in the moment between
+// a step and its preview): the line keeps the view the image was rendered from.
+TEST(StoneLog, TheLineHoldsTheRenderedViewNotTheCurrentOne) {
+    TempDir dir;
+    testsupport::writeScene();
+    const auto run = runProgram({"STONE.TGA"},
+                                {{Trigger::halt, 1, {0x1C}},
+                                 {Trigger::poll, 2, {0x9C}},
+                                 {Trigger::halt, 1, {0x44}, [] { params::SceneParams.X = 0.75f; }},
+                                 {Trigger::poll, 2, {0xC4}},
+                                 {Trigger::halt, 1, {0x01, 0x81}}},
+                                {.ticks = 99});
+    ASSERT_EQ(run.status, 0);
+    const std::string line = readFile("STONE.LOG");
+    EXPECT_NE(line.find(" --view 0.5,0.5,0.5,0.300000012,1.20000005,0.400000006 STO00.TGA "),
+              std::string::npos)
+        << line;
+    const std::string saved = readFile("STO00.TGA");
+    std::filesystem::remove("STO00.TGA");
+    ASSERT_EQ(rendertest::runShell(line).status, 0);
+    EXPECT_TRUE(readFile("STO00.TGA") == saved);
 }
 
 // Names with blanks, quotes, a leading dash or a line feed: the line stays one line and the
@@ -54,10 +72,9 @@ TEST(StoneLog, AwkwardNamesAreQuotedForTheShell) {
     std::filesystem::create_directory(scene);
     ASSERT_EQ(::chdir(scene.c_str()), 0);
     testsupport::writeScene();
+    const params::SavedImageRecord image{true, true, 77, 0.5f, 0.5f, 0.5f, 0.3f, 1.2f, 0.4f};
     for (const std::string name : {"my stone's 00.TGA", "-00.TGA", "new\nline00.TGA"}) {
-        synth::stoneNumber = 77;
-        synth::ImageSource = {synth::ImageKind::preview, 0.5f, 0.5f, 0.5f, 0.3f, 1.2f, 0.4f};
-        const std::string line = params::stoneLogLine(name.c_str());
+        const std::string line = params::stoneLogLine(name.c_str(), image);
         EXPECT_EQ(line.find('\n'), std::string::npos) << line;
         const rendertest::Finished done = rendertest::runShell(line);
         ASSERT_EQ(done.status, 0) << line << "\n" << done.err;
@@ -69,14 +86,13 @@ TEST(StoneLog, AwkwardNamesAreQuotedForTheShell) {
 
 TEST(StoneLog, LinesAreAddedAtTheEndOfWhatTheLogHolds) {
     TempDir dir;
-    synth::stoneNumber = 5;
-    synth::ImageSource = {synth::ImageKind::full, 0.5f, 0.5f, 0.5f, 0.3f, 1.2f, 0.4f};
+    const params::SavedImageRecord image{true, false, 5, 0.5f, 0.5f, 0.5f, 0.3f, 1.2f, 0.4f};
     writeFile("STONE.LOG", "a line the user wrote, without its line feed");
-    params::recordSave("STO00.TGA");
-    params::recordSave("STO01.TGA");
+    params::recordSave("STO00.TGA", image);
+    params::recordSave("STO01.TGA", image);
     EXPECT_EQ(readFile("STONE.LOG"), "a line the user wrote, without its line feed\n" +
-                                         params::stoneLogLine("STO00.TGA") + "\n" +
-                                         params::stoneLogLine("STO01.TGA") + "\n");
+                                         params::stoneLogLine("STO00.TGA", image) + "\n" +
+                                         params::stoneLogLine("STO01.TGA", image) + "\n");
 }
 
 // A log that cannot be written costs one line per save; the images are saved and numbered on.

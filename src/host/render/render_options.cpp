@@ -8,7 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "params/stone_choice.h"
+#include "synth/stone_choice.h"
 #include "synth/view_plane.h"
 
 namespace host::render {
@@ -99,8 +99,8 @@ struct Parser {
             if (!take(1, "--stone", value)) {
                 return false;
             }
-            if (!params::parseStoneNumber(value->c_str(), options.stone)) {
-                return refuse("--stone \"" + *value + "\": " + params::stoneNumberRule);
+            if (!synth::parseStoneNumber(value->c_str(), options.stone)) {
+                return refuse("--stone \"" + *value + "\": " + synth::stoneNumberRule);
             }
             options.stoneGiven = true;
         } else if (name == "--view") {

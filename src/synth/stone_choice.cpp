@@ -1,5 +1,5 @@
 // stone_choice.cpp -- parsing a stone number and reading QUELBOR_STONE
-#include "params/stone_choice.h"
+#include "synth/stone_choice.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -7,7 +7,7 @@
 #include "machine/machine.h"
 #include "synth/stone_field.h"
 
-namespace params {
+namespace synth {
 
 bool parseStoneNumber(const char *text, std::uint32_t &number) {
     if (*text == '\0') {
@@ -20,7 +20,7 @@ bool parseStoneNumber(const char *text, std::uint32_t &number) {
         }
         value = value * 10 + static_cast<std::uint32_t>(*c - '0');
         // Stops long before the 32 bits could wrap.
-        if (value >= synth::stoneNumbers) {
+        if (value >= stoneNumbers) {
             return false;
         }
     }
@@ -38,7 +38,7 @@ void readStoneChoice() {
         std::printf("%s=\"%s\" refused: %s \n", stoneChoiceVariable, text, stoneNumberRule);
         machine::exit(refusedStoneStatus);
     }
-    synth::StoneChoice = {true, number};
+    StoneChoice = {true, number};
 }
 
-} // namespace params
+} // namespace synth

@@ -1,11 +1,11 @@
 // stone_choice.h -- a stone chosen by its number: QUELBOR_STONE for the program, --stone in batch
 //
 // readStoneChoice is called by the driver before readConfig; the batch renderer parses its option
-// with parseStoneNumber. Both set synth::StoneChoice, which seedStoneField then seeds from.
+// with parseStoneNumber. Both set StoneChoice, which seedStoneField then seeds from.
 #pragma once
 #include <cstdint>
 
-namespace params {
+namespace synth {
 
 inline constexpr const char *stoneChoiceVariable = "QUELBOR_STONE";
 inline constexpr const char *stoneNumberRule = "a stone number is a whole number from 0 to 1573039";
@@ -19,4 +19,4 @@ bool parseStoneNumber(const char *text, std::uint32_t &number);
 // before any file is read and before the screen changes mode.
 void readStoneChoice();
 
-} // namespace params
+} // namespace synth
