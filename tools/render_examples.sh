@@ -19,7 +19,7 @@ for scene in "$top"/examples/*/; do
   cp "$scene"* "$work/$name/"
   (cd "$work/$name" && TZ=UTC FAKETIME_DONT_FAKE_MONOTONIC=1 faketime -f "2026-12-22 10:00:00" "$quelbor" STONE.TGA >/dev/null) &
   app=$!
-  until window="$(xdotool search --name '^quelbor$' 2>/dev/null | head -1)" && [ -n "$window" ]; do sleep 0.1; done
+  until window="$(xdotool search --name '^quelbor( - |$)' 2>/dev/null | head -1)" && [ -n "$window" ]; do sleep 0.1; done
   xdotool windowfocus "$window"
   sleep 0.3
   xdotool keydown Return; sleep 0.05; xdotool keyup Return

@@ -5,6 +5,7 @@
 
 #include "app/help_text.h"
 #include "app/main_loop.h"
+#include "app/window_title.h"
 #include "input/key_pace.h"
 #include "input/key_state.h"
 #include "input/keyboard_vector.h"
@@ -35,6 +36,7 @@ void startUp(const char *outputArgument) {
     machine::enterGraphicsMode();
     machine::loadScreenPalette(params::PaletteTable.levels6);
     params::writeParamEcho();
+    showTitle(false);
 }
 
 void shutDown() {

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 
+#include "app/window_title.h"
 #include "input/key_pace.h"
 #include "input/key_state.h"
 #include "input/navigation_keys.h"
@@ -74,6 +75,7 @@ void runMainLoop() {
                 }
             }
             input::applyNavigationKeys(slots);
+            showTitle(false);
         }
         if (input::LoopFlags.previewPending == 1) {
             synth::renderPreview();
@@ -81,8 +83,10 @@ void runMainLoop() {
             input::LoopFlags.previewPending = 0;
         }
         if (slots.slotA == input::keyEnter) {
+            showTitle(true);
             synth::renderFull();
             machine::presentImage(synth::ImageBuffer);
+            showTitle(false);
         }
         if (input::LoopFlags.quitRequested != 0) {
             return;

@@ -1,6 +1,7 @@
 // records.cpp -- the resets of every module's records, platform first
 #include "app/records.h"
 
+#include "app/window_title.h"
 #include "input/key_pace.h"
 #include "input/key_state.h"
 #include "input/keyboard_vector.h"
@@ -31,6 +32,7 @@ void resetRecords() {
     input::resetKeyState();
     input::resetKeyPace();
     input::resetKeyboardVector();
+    resetTitle();
 }
 
 } // namespace app

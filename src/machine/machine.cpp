@@ -8,6 +8,7 @@
 #include "pc/bios/bios_data_area.h"
 #include "pc/bios/clock.h"
 #include "pc/bios/dos.h"
+#include "pc/bios/host_title.h"
 #include "pc/devices/interrupts.h"
 #include "pc/devices/io_ports.h"
 
@@ -128,6 +129,10 @@ void waitForInterrupt(std::uint32_t seen, std::uint64_t untilMs) {
 
 void resetMachine() {
     programEndHook = nullptr;
+}
+
+void setWindowTitle(const char *text) {
+    pc::setHostTitle(text);
 }
 
 } // namespace machine

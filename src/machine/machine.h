@@ -12,6 +12,7 @@
 //   readClockMs              DOS's clock, milliseconds since power-on (the keys' repeat)
 //   exit, atProgramEnd       DOS function 4Ch, after one clean-up    (driver, emergency exit)
 //   interruptsTaken, waitForInterrupt  the idle loop's HLT, with or without a deadline (main loop)
+//   setWindowTitle           the emulator's host title service       (window title)
 // What the system gives the PC: the keyboard interrupt handler (input/keyboard_decoder.h).
 #pragma once
 #include <cstdint>
@@ -52,5 +53,9 @@ std::uint32_t interruptsTaken();
 void waitForInterrupt(std::uint32_t seen);
 // The same wait, ended also when readClockMs() reaches untilMs (at once if it has).
 void waitForInterrupt(std::uint32_t seen, std::uint64_t untilMs);
+
+// The title of the window the host shows the screen in (a service of the emulator, which a PC of
+// the time did not have; nothing changes on the screen). text: zero-terminated, copied.
+void setWindowTitle(const char *text);
 
 } // namespace machine

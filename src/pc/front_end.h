@@ -25,6 +25,8 @@ struct FrontEnd {
     void (*speakerChanged)() = nullptr;
     // Display memory or the DAC changed (called on the writing thread, often: keep it cheap).
     void (*displayChanged)() = nullptr;
+    // The program named the window (pc/bios/host_title.h); the text lasts only for the call.
+    void (*titleChanged)(const char *title) = nullptr;
 };
 
 void attachFrontEnd(const FrontEnd &frontEnd);

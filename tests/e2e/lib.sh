@@ -73,7 +73,7 @@ e2e_window() {
   local deadline=$((SECONDS + ${1:-15}))
   WINDOW=""
   while [ $SECONDS -lt $deadline ]; do
-    WINDOW="$(xdotool search --name '^quelbor$' 2>/dev/null | head -1 || true)"
+    WINDOW="$(xdotool search --name '^quelbor( - |$)' 2>/dev/null | head -1 || true)"
     [ -n "$WINDOW" ] && break
     kill -0 "$APP_PID" 2>/dev/null || fail "the program ended before its window opened: $(cat "$E2E_TMP/out.txt")"
     sleep 0.05
@@ -82,7 +82,7 @@ e2e_window() {
   xdotool windowfocus --sync "$WINDOW" 2>/dev/null || xdotool windowfocus "$WINDOW"
 }
 
-e2e_has_window() { [ -n "$(xdotool search --name '^quelbor$' 2>/dev/null || true)" ]; }
+e2e_has_window() { [ -n "$(xdotool search --name '^quelbor( - |$)' 2>/dev/null || true)" ]; }
 
 # Presses a key for a realistic time: key down, hold, key up.
 e2e_key() {

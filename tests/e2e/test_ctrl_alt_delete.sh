@@ -30,7 +30,19 @@ xdotool keyup KP_Delete keyup Alt_R keyup Control_R keyup F10 2>/dev/null || tru
 for f in "$SCENE"/STO*.TGA; do
   [ "$(stat -c %s "$f")" -eq 307986 ] || fail "$f is cut short"
 done
-stray="$(ls -A "$SCENE" | grep -v -x -e STONE.CFG -e GRANITE.PAL -e STONE.ERR -e 'STO[0-9A-F][0-9A-F].TGA' || true)"
+stray="$(ls -A "$SCENE" | grep -v -x -e STONE.CFG -e GRANITE.PAL -e STONE.ERR -e STONE.LOG -e 'STO[0-9A-F][0-9A-F].TGA' || true)"
 [ -z "$stray" ] || fail "files left behind: $stray"
-note "Ctrl+Alt+Delete during saves: $(ls "$SCENE" | grep -c TGA) whole images, nothing else"
+# The save log holds whole lines, each for an image that is there (the last save may have ended
+# before its line).
+if [ -f "$SCENE/STONE.LOG" ]; then
+  [ -z "$(tail -c 1 "$SCENE/STONE.LOG")" ] || fail "STONE.LOG ends in the middle of a line"
+  while IFS= read -r line; do
+    case "$line" in
+    "# "*) name="${line#\# }" name="${name%%:*}" ;; # saved before any render
+    *) name="${line%% # *}" name="${name##* }" ;;    # the command's last word
+    esac
+    [ -f "$SCENE/$name" ] || fail "STONE.LOG names $name, which is not there: $line"
+  done <"$SCENE/STONE.LOG"
+fi
+note "Ctrl+Alt+Delete during saves: $(ls "$SCENE" | grep -c TGA) whole images, $(cat "$SCENE/STONE.LOG" 2>/dev/null | wc -l) log lines, nothing else"
 echo PASS

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# A chosen stone flown, previewed, rendered and saved in the real window: each STONE.LOG line,
-# run as the command it is, makes the saved file again byte for byte.
+# A chosen stone flown, previewed, rendered and saved in the real window: the title follows the
+# stone and the view, and each STONE.LOG line, run as the command it is, makes the saved file again
+# byte for byte.
 source "$(dirname "$0")/lib.sh"
 RENDER_DIR="$(cd "$(dirname "$QUELBOR")" && pwd)"
 [ -x "$RENDER_DIR/quelbor-render" ] || fail "no quelbor-render beside $QUELBOR"
@@ -11,6 +12,15 @@ e2e_launch STONE.TGA
 unset QUELBOR_STONE
 e2e_window
 e2e_wait_file "$SCENE/STONE.ERR"
+title_is() {
+  local deadline=$((SECONDS + 10))
+  until [ "$(xdotool getwindowname "$WINDOW")" = "$1" ]; do
+    [ $SECONDS -lt $deadline ] || fail "title \"$(xdotool getwindowname "$WINDOW")\", not \"$1\""
+    sleep 0.02
+  done
+}
+view="X=0.500 Y=0.500 Z=0.500 Phi=0.300 The=0.000 Zoom=0.400"
+title_is "quelbor - stone 31337 - $view"
 
 # Fly: up, zoom in (right Ctrl is X keycode 105), turn (left Ctrl then Left).
 e2e_key Up 0.03
@@ -27,8 +37,17 @@ sleep 0.3
 e2e_key F10 0.05
 e2e_wait_file "$SCENE/STO00.TGA"
 sleep 0.6
+flown="$(xdotool getwindowname "$WINDOW")"
+case "$flown" in
+"quelbor - stone 31337 - X="*" Zoom="*) [ "$flown" != "quelbor - stone 31337 - $view" ] || fail "the title did not follow the flight" ;;
+*) fail "title after the flight: $flown" ;;
+esac
 e2e_key Return 0.08
-sleep 2.5 # the render and its thirty tones
+# The render lasts at least its thirty 10 ms tones: the title says so meanwhile, then goes back.
+title_is "$flown - rendering"
+title_is "$flown"
+note "title: $flown"
+sleep 0.5
 e2e_key F10 0.05
 e2e_wait_file "$SCENE/STO01.TGA"
 sleep 0.6

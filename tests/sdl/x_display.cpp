@@ -45,7 +45,10 @@ void collectTitled(Display *display, Window window, const char *title,
     char *name = nullptr;
     XWindowAttributes attributes{};
     if (XFetchName(display, window, &name) != 0 && name != nullptr) {
-        if (std::string(name) == title && XGetWindowAttributes(display, window, &attributes) != 0 &&
+        // The program's title goes on after its name: "quelbor - stone ...".
+        const std::string named = name;
+        const bool titled = named == title || named.rfind(std::string(title) + " - ", 0) == 0;
+        if (titled && XGetWindowAttributes(display, window, &attributes) != 0 &&
             attributes.map_state == IsViewable) {
             found.push_back(window);
         }

@@ -66,6 +66,11 @@ void onVideoModeSet(std::uint16_t mode) {
     run->modesSet.push_back(mode);
 }
 
+void onTitleChanged(const char *title) {
+    std::lock_guard guard(lock);
+    run->titles.emplace_back(title);
+}
+
 void onSpeakerChanged() {
     const pc::SpeakerState speaker = pc::speakerState();
     const bool nowSounding = pc::speakerSounding(speaker);
@@ -139,8 +144,8 @@ Run runProgram(const std::vector<std::string> &args, const std::vector<Step> &sc
         endRequested = false;
         sounding = false;
     }
-    pc::attachFrontEnd(
-        pc::FrontEnd{onCpuEvent, onTerminate, onVideoModeSet, onSpeakerChanged, nullptr});
+    pc::attachFrontEnd(pc::FrontEnd{onCpuEvent, onTerminate, onVideoModeSet, onSpeakerChanged,
+                                    nullptr, onTitleChanged});
 
     std::vector<std::string> words = args;
     words.insert(words.begin(), "quelbor");

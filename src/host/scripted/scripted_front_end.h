@@ -48,6 +48,7 @@ struct Run {
     std::uint32_t polls = 0, delays = 0, halts = 0;
     std::uint64_t virtualMs = 0;
     std::vector<std::uint16_t> modesSet;
+    std::vector<std::string> titles; // every window title the program set, in order
     std::vector<Tone> tones;
 };
 

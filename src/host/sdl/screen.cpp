@@ -22,6 +22,7 @@ constexpr int height = 480;
 SDL_Window *window = nullptr;
 SDL_Renderer *renderer = nullptr;
 SDL_Texture *texture = nullptr;
+std::string ScreenTitle = "quelbor";
 std::array<std::uint8_t, width * height> pixels{};
 std::array<std::uint32_t, width * height> frame{};
 
@@ -142,8 +143,15 @@ bool openScreen(void (*displayLost)(const char *reason)) {
     // Shown and named only now: a renderer may have the window made anew for its own pixel
     // format, and whoever looks for the window by its title should find the one on the screen.
     SDL_ShowWindow(window);
-    SDL_SetWindowTitle(window, "quelbor");
+    SDL_SetWindowTitle(window, ScreenTitle.c_str());
     return true;
+}
+
+void setScreenTitle(const char *title) {
+    ScreenTitle = title;
+    if (window != nullptr) {
+        SDL_SetWindowTitle(window, ScreenTitle.c_str());
+    }
 }
 
 void closeScreen() {

@@ -20,6 +20,10 @@ bool screenOpen();
 void showFrame(bool contentsChanged);
 void toggleFullScreen();
 
+// The window's title from now on ("quelbor" until the program names it), also for a window
+// opened later.
+void setScreenTitle(const char *title);
+
 // For measurements: the frames shown, and the display memory change count that the last one
 // showed, with the time its present returned.
 struct FrameStats {

@@ -1,10 +1,11 @@
 // sdl_front_end.cpp -- the live host: thread hand-over, event loop, mode changes and the way out
 //
-// The system thread asks the host for three things, through a small mailbox: a mode change (it
+// The system thread asks the host for four things, through a small mailbox: a mode change (it
 // waits until the window is open or closed, so nothing is drawn into a window not yet there), the
-// end of the run (it never comes back), and a redraw (it does not wait). While a window is open the
-// host sleeps in SDL_WaitEvent and is woken by an SDL user event; without one it sleeps on a
-// condition variable, so that no display is touched before the first mode set.
+// end of the run (it never comes back), a redraw and a new window title (it waits for neither).
+// While a window is open the host sleeps in SDL_WaitEvent and is woken by an SDL user event;
+// without one it sleeps on a condition variable, so that no display is touched before the first
+// mode set.
 #include "host/sdl/sdl_front_end.h"
 
 #include <SDL.h>
@@ -16,6 +17,7 @@
 #include <cstdlib>
 #include <mutex>
 #include <new>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -49,6 +51,8 @@ struct MailboxRecord {
     int endStatus = 0;
     bool programReturned = false;
     int programStatus = 0;
+    std::string title; // the latest title the program set, while titlePending
+    bool titlePending = false;
     bool wakeBySdlEvent = false; // the window is open: the host waits in SDL_WaitEvent
     Uint32 wakeEvent = 0;
     std::thread::id hostThread;
@@ -160,6 +164,14 @@ void onTerminate(int status) {
     Mailbox.mailboxChanged.wait(guard, [] { return false; });
 }
 
+// Only the latest title counts: one set while the host is busy replaces the one before.
+void onTitleChanged(const char *title) {
+    std::lock_guard guard(Mailbox.lock);
+    Mailbox.title = title;
+    Mailbox.titlePending = true;
+    wakeHost();
+}
+
 void onDisplayChanged() {
     if (!Mailbox.redrawPending.exchange(true)) {
         std::lock_guard guard(Mailbox.lock);
@@ -251,6 +263,13 @@ bool serveMailbox(int &status) {
         Mailbox.modeRequestsDone = ticket;
         Mailbox.mailboxChanged.notify_all();
     }
+    if (Mailbox.titlePending) {
+        const std::string title = Mailbox.title;
+        Mailbox.titlePending = false;
+        guard.unlock();
+        setScreenTitle(title.c_str());
+        guard.lock();
+    }
     if (Mailbox.programReturned) {
         status = Mailbox.programStatus;
         return true;
@@ -260,7 +279,7 @@ bool serveMailbox(int &status) {
 
 bool mailboxFull() {
     return Mailbox.endRequested || Mailbox.modeRequestsDone != Mailbox.modeRequests ||
-           Mailbox.programReturned;
+           Mailbox.titlePending || Mailbox.programReturned;
 }
 
 } // namespace
@@ -275,7 +294,9 @@ int run(int argc, char **argv, Program program) {
         std::lock_guard guard(Mailbox.lock);
         Mailbox.modeRequests = Mailbox.modeRequestsDone = 0;
         Mailbox.endRequested = Mailbox.programReturned = Mailbox.wakeBySdlEvent = false;
+        Mailbox.titlePending = false;
     }
+    setScreenTitle("quelbor");
     Mailbox.redrawPending = false;
     Mailbox.displayLost = false;
     forgetKeys();
@@ -289,6 +310,7 @@ int run(int argc, char **argv, Program program) {
     host.videoModeSet = onVideoModeSet;
     host.speakerChanged = speakerChanged;
     host.displayChanged = onDisplayChanged;
+    host.titleChanged = onTitleChanged;
     pc::attachFrontEnd(host);
 
     std::thread system([argc, argv, program] {
