@@ -30,6 +30,11 @@ void printKeysAndFiles() {
                 "  the palette it names       256 colours, 768 bytes (read)\n"
                 "  STONE.ERR                  the parameters as read (written at start-up)\n"
                 "  outfile.TGA                saved as outfi00.TGA, outfi01.TGA, ...\n"
+                "  STONE.LOG                  a line per save, beside it: the quelbor-render\n"
+                "                             command that makes the image again\n"
+                "\n"
+                "Environment:\n"
+                "  QUELBOR_STONE=N            start from stone N (0 to 1573039), not the clock's\n"
                 "\n"
                 "See quelbor(1) for the full manual.\n");
 }

@@ -53,8 +53,9 @@ TEST(CommandLine, HelpAndVersionAnswerAloneAndTouchNothing) {
         } else {
             // The usage text first, as with no argument, then the keys and the files.
             EXPECT_EQ(run.output.substr(0, usage.size()), usage) << option;
-            for (const char *item : {"\nKeys:\n", "  Esc  ", "\nFiles, in the current folder:\n",
-                                     "  STONE.CFG  ", "  STONE.ERR  ", "quelbor(1)"}) {
+            for (const char *item :
+                 {"\nKeys:\n", "  Esc  ", "\nFiles, in the current folder:\n", "  STONE.CFG  ",
+                  "  STONE.ERR  ", "  STONE.LOG  ", "  QUELBOR_STONE=N  ", "quelbor(1)"}) {
                 EXPECT_NE(run.output.find(item), std::string::npos) << option << ": " << item;
             }
         }
