@@ -1,14 +1,15 @@
 // stone_log.cpp -- the save log's line, and the log rewritten with it at its end
 #include "params/stone_log.h"
 
-#include <fcntl.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <climits>
 #include <cstdio>
 #include <cstring>
+#include <limits>
 
+#include "params/printable.h"
 #include "params/whole_file.h"
 
 namespace params {
@@ -86,32 +87,6 @@ std::string folderOf(const char *imageName) {
     return std::string(imageName, static_cast<std::size_t>(slash - imageName) + 1);
 }
 
-// The log as it stands: 0 with its bytes, 0 with none when there is no log yet, or the errno.
-int readLog(const std::string &path, std::string &bytes) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
-        return errno == ENOENT ? 0 : errno;
-    }
-    char buffer[65536];
-    int error = 0;
-    for (;;) {
-        const ssize_t n = ::read(fd, buffer, sizeof buffer);
-        if (n < 0 && errno == EINTR) {
-            continue;
-        }
-        if (n < 0) {
-            error = errno;
-            break;
-        }
-        if (n == 0) {
-            break;
-        }
-        bytes.append(buffer, static_cast<std::size_t>(n));
-    }
-    ::close(fd);
-    return error;
-}
-
 } // namespace
 
 std::string stoneLogLine(const char *imageName, const SavedImageRecord &s) {
@@ -142,20 +117,23 @@ std::string stoneLogLine(const char *imageName, const SavedImageRecord &s) {
 
 void recordSave(const char *imageName, const SavedImageRecord &image) {
     const std::string path = folderOf(imageName) + stoneLogName;
-    std::string log;
-    int error = readLog(path, log);
+    // A log whose last line was cut short (edited by hand) still gets the new line apart. A link
+    // under the name counts as no log: appendWholeFile replaces it and never writes through it.
+    std::string old;
+    int error =
+        readFileStart(path.c_str(), old, std::numeric_limits<std::size_t>::max(), Links::asMissing);
+    if (error == ENOENT) {
+        old.clear();
+        error = 0;
+    }
     if (error == 0) {
-        // A log whose last line was cut short (edited by hand) still gets the new line apart.
-        if (!log.empty() && log.back() != '\n') {
-            log += '\n';
-        }
-        log += stoneLogLine(imageName, image) + "\n";
-        const FilePiece piece{log.data(), log.size()};
-        error = writeWholeFile(path.c_str(), &piece, 1);
+        std::string added = !old.empty() && old.back() != '\n' ? "\n" : "";
+        added += stoneLogLine(imageName, image) + "\n";
+        error = appendWholeFile(path.c_str(), added.data(), added.size());
     }
     if (error != 0 && error != ECANCELED) {
-        std::printf("Save of \"%s\" not recorded in %s: %s \n", imageName, path.c_str(),
-                    std::strerror(error));
+        std::printf("Save of \"%s\" not recorded in %s: %s \n", printable(imageName).c_str(),
+                    printable(path).c_str(), fileErrorText(error));
     }
 }
 

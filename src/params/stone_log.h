@@ -12,7 +12,7 @@
 //       --view 0.5,0.5,0.5,0.300000012,0,0.400000006 STO00.TGA # full render of stone 1234
 //
 // (one line in the file). An image saved before any render shows no stone: its line is only a
-// comment. The log is written whole with the new line at its end (whole_file.h); a log that
+// comment. The log is written whole with the new line at its end (appendWholeFile); a log that
 // cannot be read or written gets one line on standard output, and the image stays saved.
 // Main thread only.
 #pragma once

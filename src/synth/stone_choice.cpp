@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "machine/machine.h"
+#include "params/printable.h"
 #include "synth/stone_field.h"
 
 namespace synth {
@@ -35,7 +36,8 @@ void readStoneChoice() {
     }
     std::uint32_t number = 0;
     if (!parseStoneNumber(text, number)) {
-        std::printf("%s=\"%s\" refused: %s \n", stoneChoiceVariable, text, stoneNumberRule);
+        std::printf("%s=\"%s\" refused: %s \n", stoneChoiceVariable,
+                    params::printable(text).c_str(), stoneNumberRule);
         machine::exit(refusedStoneStatus);
     }
     StoneChoice = {true, number};

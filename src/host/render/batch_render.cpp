@@ -15,8 +15,10 @@
 #include "host/render/render_options.h"
 #include "params/config_file.h"
 #include "params/palette_file.h"
+#include "params/printable.h"
 #include "params/scene_params.h"
 #include "params/targa_writer.h"
+#include "params/whole_file.h"
 #include "pc/front_end.h"
 #include "synth/render_pool.h"
 #include "synth/renderers.h"
@@ -52,16 +54,16 @@ int outputFolderError(const std::string &out) {
 }
 
 int notWritten(int error) {
-    std::fprintf(stderr, "%s: image \"%s\" not written: %s\n", programName, Options.out.c_str(),
-                 std::strerror(error));
+    std::fprintf(stderr, "%s: image \"%s\" not written: %s\n", programName,
+                 params::printable(Options.out).c_str(), params::fileErrorText(error));
     return statusNotWritten;
 }
 
 int readScene() {
     const char *const config = Options.config.c_str();
     if (const int error = params::readConfigFile(config); error != 0) {
-        std::fprintf(stderr, "%s: cannot read \"%s\": %s\n", programName, config,
-                     std::strerror(error));
+        std::fprintf(stderr, "%s: cannot read \"%s\": %s\n", programName,
+                     params::printable(config).c_str(), params::fileErrorText(error));
         return statusUnreadable;
     }
     if (Options.viewGiven) {
@@ -86,7 +88,8 @@ int readScene() {
         char name[13];
         params::paletteFileName(name);
         std::fprintf(stderr, "%s: cannot read the palette file \"%s\" named in \"%s\": %s\n",
-                     programName, name, config, std::strerror(error));
+                     programName, params::printable(name).c_str(),
+                     params::printable(config).c_str(), params::fileErrorText(error));
         return statusUnreadable;
     }
     return 0;
