@@ -100,9 +100,11 @@ TEST(StoneLog, ALogThatCannotBeWrittenIsReportedAndTheSavesGoOn) {
     TempDir dir;
     testsupport::writeScene();
     std::filesystem::create_directory("STONE.LOG");
-    const auto run = runProgram(
-        {"STONE.TGA"},
-        {{Trigger::poll, 1, {0x44}}, {Trigger::poll, 2, {0xC4}}, {Trigger::halt, 1, {0x01, 0x81}}});
+    const auto run = runProgram({"STONE.TGA"}, {{Trigger::halt, 1, {0x44}}, // two taps of F10
+                                                {Trigger::poll, 2, {0xC4}},
+                                                {Trigger::halt, 1, {0x44}},
+                                                {Trigger::poll, 2, {0xC4}},
+                                                {Trigger::halt, 1, {0x01, 0x81}}});
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(std::filesystem::file_size("STO00.TGA"), 307986u);
     EXPECT_EQ(std::filesystem::file_size("STO01.TGA"), 307986u);
