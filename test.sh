@@ -18,6 +18,8 @@ cmake --build --preset release -j "$jobs"
 ctest --preset release -j "$jobs"
 # The Debian package, unpacked into a scratch root (never installed) and checked from there.
 tests/package/check_package.sh build/release
+# The image hash check on aarch64 (qemu-user), on Windows (wine) and without glibc's FMA paths.
+tools/cross_check.sh
 
 cmake --preset sanitize >/dev/null
 cmake --build --preset sanitize -j "$jobs"

@@ -4,15 +4,18 @@
 // The renders are defined to the last byte, so the same scenes must give the same files on every
 // machine, processor and library. Without arguments the program prints one line per file,
 // "<scene> <kind> <FNV-1a 64>", in the layout of expected_hashes.txt; with --check it compares
-// them with that table (built into the program) and ends with status 1 on any difference.
+// them with that table (built into the program, or --table FILE) and ends with status 1 on any
+// difference.
 // --narrow renders with the narrow kernels only, as on a processor without AVX; --keep FOLDER
 // also writes the files there as <scene>-<kind>.TGA / .ERR, to look at or to compare.
 #include <cinttypes>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <exception>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <sstream>
 #include <stdexcept>
@@ -26,7 +29,8 @@
 namespace imagehashes {
 namespace {
 
-constexpr const char *usage = "Usage: quelbor_image_hashes [--check] [--narrow] [--keep FOLDER]\n";
+constexpr const char *usage =
+    "Usage: quelbor_image_hashes [--check [--table FILE]] [--narrow] [--keep FOLDER]\n";
 
 std::string hex(std::uint64_t hash) {
     char text[17];
@@ -34,10 +38,21 @@ std::string hex(std::uint64_t hash) {
     return text;
 }
 
-// "<scene> <kind>" to the hash, from the built-in table; lines starting with '#' are comments.
-std::map<std::string, std::string> expectedHashes() {
+// "<scene> <kind>" to the hash, from the built-in table or the file given; lines starting with '#'
+// are comments.
+std::map<std::string, std::string> expectedHashes(const char *tableFile) {
+    std::string text;
+    if (tableFile == nullptr) {
+        text = embeddedFile("tools/image_hashes/expected_hashes.txt");
+    } else {
+        std::ifstream in(tableFile, std::ios::binary);
+        if (!in) {
+            throw std::runtime_error(std::string("cannot read ") + tableFile);
+        }
+        text.assign(std::istreambuf_iterator<char>(in), {});
+    }
     std::map<std::string, std::string> table;
-    std::istringstream lines{std::string(embeddedFile("tools/image_hashes/expected_hashes.txt"))};
+    std::istringstream lines{text};
     std::string line;
     while (std::getline(lines, line)) {
         std::istringstream words(line);
@@ -78,12 +93,21 @@ void keep(const std::filesystem::path &folder, const std::string &name, const st
     }
 }
 
-int run(bool check, const char *keepFolder) {
+// Which exponential the platform's library gives, for the record: glibc's FMA and SSE2 builds
+// differ in the last bit at this argument.
+std::string platformExp() {
+    volatile double probe = -0x1.77cc793fe94dp+6;
+    char text[64];
+    std::snprintf(text, sizeof text, "the platform's exp at the probe: %a", std::exp(probe));
+    return text;
+}
+
+int run(bool check, const char *tableFile, const char *keepFolder) {
     if (!hashWorks()) {
         std::printf("FNV-1a gives wrong values on this build\n");
         return 2;
     }
-    const auto expected = check ? expectedHashes() : std::map<std::string, std::string>{};
+    const auto expected = check ? expectedHashes(tableFile) : std::map<std::string, std::string>{};
     int compared = 0, differing = 0;
     for (const HashScene &scene : hashScenes()) {
         const SceneFiles files = runScene(scene);
@@ -116,8 +140,8 @@ int run(bool check, const char *keepFolder) {
                         compared);
             differing += compared > static_cast<int>(expected.size()) ? 0 : 1;
         }
-        std::printf("%s: %d of %d files as expected\n", machineName(), compared - differing,
-                    compared);
+        std::printf("%s (%s): %d of %d files as expected\n", machineName(), platformExp().c_str(),
+                    compared - differing, compared);
     }
     return differing == 0 ? 0 : 1;
 }
@@ -128,11 +152,14 @@ int run(bool check, const char *keepFolder) {
 int main(int argc, char **argv) {
     bool check = false;
     const char *keepFolder = nullptr;
+    const char *tableFile = nullptr;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--check") == 0) {
             check = true;
         } else if (std::strcmp(argv[i], "--narrow") == 0) {
             synth::useWideKernels(false);
+        } else if (std::strcmp(argv[i], "--table") == 0 && i + 1 < argc) {
+            tableFile = argv[++i];
         } else if (std::strcmp(argv[i], "--keep") == 0 && i + 1 < argc) {
             keepFolder = argv[++i];
         } else {
@@ -141,7 +168,7 @@ int main(int argc, char **argv) {
         }
     }
     try {
-        return imagehashes::run(check, keepFolder);
+        return imagehashes::run(check, tableFile, keepFolder);
     } catch (const std::exception &error) {
         std::printf("quelbor_image_hashes: %s\n", error.what());
         return 2;
