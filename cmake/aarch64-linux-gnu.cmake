@@ -12,5 +12,10 @@ set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 
-# CTest runs the programs through the emulator, with the target's loader and libraries.
+# Linked statically: a dynamic binary under qemu-user would take its loader from the cross
+# compiler's folder but, once Debian's own arm64 libraries are installed (multiarch, for libpng),
+# could meet a libc of another build in /lib/aarch64-linux-gnu, and hang.
+set(CMAKE_EXE_LINKER_FLAGS_INIT -static)
+
+# CTest runs the programs through the emulator.
 set(CMAKE_CROSSCOMPILING_EMULATOR qemu-aarch64 -L /usr/aarch64-linux-gnu)
