@@ -18,6 +18,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "synth/exact_fma.h"
 #include "synth/exp_table.h"
 
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
@@ -62,29 +63,47 @@ double fromBits(std::uint64_t b) {
 // [SECTION] Fused steps
 //
 // These four functions hold every fused multiply-add of the definition (eight in all; the lanes
-// below repeat them one for one). Everything else is ordinary IEEE arithmetic. A platform without
-// a fused multiply-add instruction must give each of them its once-rounded value: std::fma does,
-// slowly, in software; an exact emulation can take their place here.
+// below repeat them one for one). Everything else is ordinary IEEE arithmetic. Each multiply-add
+// goes through F: Instruction where the code is compiled for an FMA instruction (aarch64, and the
+// x86-64 functions marked target("fma") below, into which the whole scalar form is inlined), else
+// Emulated. The C library's fma is never called: glibc's is exact, but mingw-w64's (the Windows
+// build) rounds twice on about a quarter of ordinary arguments.
+
+// Every function of the scalar form is inlined into its callers, so that the form compiled for
+// the FMA instruction has no call left that was compiled without it.
+#define QUELBOR_INLINE inline __attribute__((always_inline))
+
+struct Instruction {
+    static QUELBOR_INLINE double fma(double a, double b, double c) { return std::fma(a, b, c); }
+};
+struct Emulated {
+    static QUELBOR_INLINE double fma(double a, double b, double c) { return exactFma(a, b, c); }
+};
+#if defined(__x86_64__) && !defined(__FMA__)
+using Plain = Emulated; // x86-64 code not compiled for FMA
+#else
+using Plain = Instruction;
+#endif
 
 // kd = x·128/ln2 + shift, rounded once: its low bits hold the nearest integer k.
-inline double fusedShiftedMultiple(double x) {
-    return std::fma(x, invLn2N, shift);
+template <class F> QUELBOR_INLINE double fusedShiftedMultiple(double x) {
+    return F::fma(x, invLn2N, shift);
 }
 
 // r = x - k·ln2/128, each part's product added in one rounding.
-inline double fusedRemainder(double x, double kd) {
-    return std::fma(kd, negLn2LoN, std::fma(kd, negLn2HiN, x));
+template <class F> QUELBOR_INLINE double fusedRemainder(double x, double kd) {
+    return F::fma(kd, negLn2LoN, F::fma(kd, negLn2HiN, x));
 }
 
 // tail + r + r^2 (C2 + C3 r) + r^4 (C4 + C5 r), with four fused steps.
-inline double fusedPolynomial(double r, double tail) {
+template <class F> QUELBOR_INLINE double fusedPolynomial(double r, double tail) {
     const double r2 = r * r;
-    return std::fma(r2 * r2, std::fma(r, c5, c4), std::fma(std::fma(r, c3, c2), r2, tail + r));
+    return F::fma(r2 * r2, F::fma(r, c5, c4), F::fma(F::fma(r, c3, c2), r2, tail + r));
 }
 
 // scale · (1 + tmp) as scale + scale·tmp, rounded once.
-inline double fusedScale(double scale, double tmp) {
-    return std::fma(scale, tmp, scale);
+template <class F> QUELBOR_INLINE double fusedScale(double scale, double tmp) {
+    return F::fma(scale, tmp, scale);
 }
 
 // [SECTION] Scalar form
@@ -92,10 +111,11 @@ inline double fusedScale(double scale, double tmp) {
 // Results near the ends of the double range: the scale's exponent would leave the field, so the
 // product is formed 2^1009 below (large x) or 2^1022 above (negative x) and moved back with one
 // multiplication. A result that becomes subnormal is rounded once, through 1 + y.
-double scaledSpecial(double tmp, std::uint64_t sbits, std::uint64_t ki) {
+template <class F>
+QUELBOR_INLINE double scaledSpecial(double tmp, std::uint64_t sbits, std::uint64_t ki) {
     if ((ki & 0x80000000u) == 0) {
         const double scale = fromBits(sbits - (1009ull << 52));
-        return 0x1p1009 * fusedScale(scale, tmp);
+        return 0x1p1009 * fusedScale<F>(scale, tmp);
     }
     // Towards subnormal results the definition rounds the product and each sum apart: no step
     // here is fused.
@@ -119,19 +139,19 @@ struct Reduced {
     std::uint64_t sbits, ki;
 };
 
-inline Reduced reduce(double x) {
-    double kd = fusedShiftedMultiple(x);
+template <class F> QUELBOR_INLINE Reduced reduce(double x) {
+    double kd = fusedShiftedMultiple<F>(x);
     const std::uint64_t ki = bitsOf(kd);
     kd = kd - shift;
-    const double r = fusedRemainder(x, kd);
+    const double r = fusedRemainder<F>(x, kd);
     const std::uint64_t i = 2 * (ki & tableMask);
     const double tail = fromBits(ExpTable[i]);
     const std::uint64_t sbits = ExpTable[i + 1] + (ki << exponentShift);
-    return Reduced{fusedPolynomial(r, tail), sbits, ki};
+    return Reduced{fusedPolynomial<F>(r, tail), sbits, ki};
 }
 
 // The arguments outside 2^-54 <= |x| < 512.
-double expOutside(double x) {
+template <class F> QUELBOR_INLINE double expOutside(double x) {
     const std::uint64_t ix = bitsOf(x);
     const std::uint32_t top = static_cast<std::uint32_t>(ix >> 52) & 0x7ff;
     if (top < tinyTop) {
@@ -146,28 +166,32 @@ double expOutside(double x) {
         }
         return (ix >> 63) != 0 ? 0.0 : INFINITY;
     }
-    const Reduced v = reduce(x);
-    return scaledSpecial(v.tmp, v.sbits, v.ki);
+    const Reduced v = reduce<F>(x);
+    return scaledSpecial<F>(v.tmp, v.sbits, v.ki);
 }
 
-inline double expScalar(double x) {
+template <class F> QUELBOR_INLINE double expScalarWith(double x) {
     const std::uint32_t top = static_cast<std::uint32_t>(bitsOf(x) >> 52) & 0x7ff;
     if (top - tinyTop >= largeTop - tinyTop) {
-        return expOutside(x);
+        return expOutside<F>(x);
     }
-    const Reduced v = reduce(x);
+    const Reduced v = reduce<F>(x);
     const double scale = fromBits(v.sbits);
-    return fusedScale(scale, v.tmp);
+    return fusedScale<F>(scale, v.tmp);
+}
+
+// The scalar form for code compiled without the FMA instruction.
+double expScalar(double x) {
+    return expScalarWith<Plain>(x);
 }
 
 // [SECTION] Lanes
 
 #ifdef QUELBOR_EXP_LANES
 
-// The scalar form compiled for the FMA instruction, so that std::fma is one instruction rather
-// than a call into the library.
+// The scalar form compiled for the FMA instruction, so that std::fma is one instruction.
 __attribute__((target("fma"))) double expScalarFused(double x) {
-    return expScalar(x);
+    return expScalarWith<Instruction>(x);
 }
 
 // The scalar form's steps, lane by lane: each _mm256_fmadd_pd stands for one fused step above.
@@ -212,7 +236,7 @@ __attribute__((target("avx2,fma"))) inline void expLanes(double *values) {
         _mm256_storeu_pd(original, x);
         for (int l = 0; l < 4; ++l) {
             if ((outside & (1 << l)) != 0) {
-                values[l] = expOutside(original[l]);
+                values[l] = expOutside<Instruction>(original[l]);
             }
         }
     }
@@ -242,21 +266,21 @@ bool lanesAvailable() {
 
 // [SECTION] Choice of form
 
+// Off in tests: then neither the lanes nor the FMA instruction is used, as on a processor
+// without AVX2 and FMA.
 std::atomic<bool> lanesWanted{true};
 
-bool lanes() {
 #ifdef QUELBOR_EXP_LANES
+bool lanes() {
     return lanesAvailable() && lanesWanted.load(std::memory_order_relaxed);
-#else
-    return false;
-#endif
 }
+#endif
 
 } // namespace
 
 double stoneExp(double x) {
 #ifdef QUELBOR_EXP_LANES
-    if (fmaAvailable()) {
+    if (fmaAvailable() && lanesWanted.load(std::memory_order_relaxed)) {
         return expScalarFused(x);
     }
 #endif
