@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
 #include <mutex>
 #include <thread>
@@ -40,6 +41,36 @@ struct PoolRecord {
 PoolRecord Pool;
 std::once_flag poolStarted;
 
+// Sleeping until a word of the record changes, and waking its sleepers. Linux's C++ library
+// sleeps on the word itself (a futex). Windows has none: its library (GCC 12's) stands in with a
+// table of locks that can lose a wake-up, and renders under wine hung in about one run in four.
+// There one lock and one condition variable serve every word; a waker takes the lock after its
+// store, so a sleeper either sees the new value or is asleep when the wake comes. They are never
+// destroyed, as the detached threads sleep in them until the process ends.
+#ifdef _WIN32
+struct WakeRecord {
+    std::mutex lock;
+    std::condition_variable woken;
+};
+WakeRecord &Wake = *new WakeRecord;
+
+template <class T> void sleepWhile(const std::atomic<T> &word, T old) {
+    std::unique_lock guard(Wake.lock);
+    Wake.woken.wait(guard, [&] { return word.load(std::memory_order_acquire) != old; });
+}
+template <class T> void wakeAll(std::atomic<T> &) {
+    { const std::lock_guard guard(Wake.lock); }
+    Wake.woken.notify_all();
+}
+#else
+template <class T> void sleepWhile(const std::atomic<T> &word, T old) {
+    word.wait(old, std::memory_order_acquire);
+}
+template <class T> void wakeAll(std::atomic<T> &word) {
+    word.notify_all();
+}
+#endif
+
 void runRows() {
     for (;;) {
         if (Pool.cancelled.load(std::memory_order_relaxed) != 0) {
@@ -55,7 +86,7 @@ void runRows() {
         Pool.rowFinished[row].store(1, std::memory_order_seq_cst);
         Pool.rowsFinished.fetch_add(1, std::memory_order_seq_cst);
         if (Pool.awaitedRow.load(std::memory_order_seq_cst) == row) {
-            Pool.rowsFinished.notify_all();
+            wakeAll(Pool.rowsFinished);
         }
     }
 }
@@ -63,13 +94,13 @@ void runRows() {
 void poolThread(int index) {
     std::uint32_t seen = 0;
     for (;;) {
-        Pool.generation.wait(seen, std::memory_order_acquire);
+        sleepWhile(Pool.generation, seen);
         seen = Pool.generation.load(std::memory_order_acquire);
         if (index < Pool.participants) {
             runRows();
         }
         if (Pool.busyThreads.fetch_sub(1, std::memory_order_acq_rel) == 1) {
-            Pool.busyThreads.notify_all();
+            wakeAll(Pool.busyThreads);
         }
     }
 }
@@ -109,7 +140,7 @@ void startRows(RowFunction render, int rows) {
     }
     Pool.busyThreads.store(Pool.threadCount, std::memory_order_relaxed);
     Pool.generation.fetch_add(1, std::memory_order_release);
-    Pool.generation.notify_all();
+    wakeAll(Pool.generation);
 }
 
 void waitForRow(int row) {
@@ -123,7 +154,7 @@ void waitForRow(int row) {
             break;
         }
         // Returns at once if a row has finished since `finished` was read.
-        Pool.rowsFinished.wait(finished, std::memory_order_acquire);
+        sleepWhile(Pool.rowsFinished, finished);
     }
     Pool.awaitedRow.store(-1, std::memory_order_relaxed);
 }
@@ -137,7 +168,7 @@ void finishRows(bool cancel) {
         if (busy == 0) {
             return;
         }
-        Pool.busyThreads.wait(busy, std::memory_order_acquire);
+        sleepWhile(Pool.busyThreads, busy);
     }
 }
 
