@@ -311,15 +311,11 @@ bool wideAvailable() {
     return available;
 }
 
-#endif
-
 bool wide() {
-#ifdef QUELBOR_WIDE_KERNELS
     return wideAvailable() && wideWanted.load(std::memory_order_relaxed);
-#else
-    return false;
-#endif
 }
+
+#endif
 
 } // namespace
 
