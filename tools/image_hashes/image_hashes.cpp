@@ -1,13 +1,13 @@
-// image_hashes.cpp -- quelbor_image_hashes: the fixed scenes' images hashed, or checked against the
-// table
+// image_hashes.cpp -- quelbor_image_hashes: fixed scenes' images hashed, checked against the table
 //
 // The renders are defined to the last byte, so the same scenes must give the same files on every
-// machine, processor and library. Without arguments the program prints one line per file,
-// "<scene> <kind> <FNV-1a 64>", in the layout of expected_hashes.txt; with --check it compares
-// them with that table (built into the program, or --table FILE) and ends with status 1 on any
-// difference.
-// --narrow renders with the narrow kernels only, as on a processor without AVX; --keep FOLDER
-// also writes the files there as <scene>-<kind>.TGA / .ERR, to look at or to compare.
+// machine, processor and library. Without arguments the program prints one line per hash,
+// "<name> <kind> <FNV-1a 64>", in the layout of expected_hashes.txt: first the renders' own
+// exponential, sines and cosines over fixed arguments, then each scene's saved files. With --check
+// it compares them with that table (built into the program, or --table FILE) and ends with status
+// 1 on any difference. --narrow renders with the narrow kernels and the scalar exponential only,
+// as on a processor without AVX2 and FMA; --keep FOLDER also writes the scenes' files there as
+// <scene>-<kind>.TGA / .ERR, to look at or to compare.
 #include <cinttypes>
 #include <cmath>
 #include <cstdio>
@@ -23,8 +23,10 @@
 
 #include "embedded_files.h"
 #include "fnv1a.h"
+#include "function_hashes.h"
 #include "hash_scenes.h"
 #include "synth/sample_kernels.h"
+#include "synth/stone_exp.h"
 
 namespace imagehashes {
 namespace {
@@ -102,45 +104,51 @@ std::string platformExp() {
     return text;
 }
 
-int run(bool check, const char *tableFile, const char *keepFolder) {
+int run(bool check, bool narrow, const char *tableFile, const char *keepFolder) {
     if (!hashWorks()) {
         std::printf("FNV-1a gives wrong values on this build\n");
         return 2;
     }
     const auto expected = check ? expectedHashes(tableFile) : std::map<std::string, std::string>{};
     int compared = 0, differing = 0;
+    const auto report = [&](const std::string &name, const std::string &kind,
+                            const std::string &got) {
+        if (!check) {
+            std::printf("%-14s %-8s %s\n", name.c_str(), kind.c_str(), got.c_str());
+            return;
+        }
+        ++compared;
+        const std::string key = name + " " + kind;
+        const auto want = expected.find(key);
+        if (want == expected.end() || want->second != got) {
+            ++differing;
+            std::printf("differs: %s: expected %s, got %s\n", key.c_str(),
+                        want == expected.end() ? "(none)" : want->second.c_str(), got.c_str());
+        }
+    };
+    for (const FunctionHash &f : functionHashes(narrow)) {
+        report(f.name, f.kind, f.hash);
+    }
     for (const HashScene &scene : hashScenes()) {
         const SceneFiles files = runScene(scene);
         for (const auto &[kind, bytes] :
              {std::pair{"full", &files.full}, {"preview", &files.preview}, {"echo", &files.echo}}) {
-            const std::string got = hex(fnv1a64(*bytes));
-            const std::string key = std::string(scene.name) + " " + kind;
             if (keepFolder != nullptr) {
                 const bool echo = std::strcmp(kind, "echo") == 0;
                 keep(std::filesystem::absolute(keepFolder),
                      std::string(scene.name) + "-" + kind + (echo ? ".ERR" : ".TGA"), *bytes);
             }
-            if (!check) {
-                std::printf("%-14s %-8s %s\n", scene.name, kind, got.c_str());
-                continue;
-            }
-            ++compared;
-            const auto want = expected.find(key);
-            if (want == expected.end() || want->second != got) {
-                ++differing;
-                std::printf("differs: %s: expected %s, got %s\n", key.c_str(),
-                            want == expected.end() ? "(none)" : want->second.c_str(), got.c_str());
-            }
+            report(scene.name, kind, hex(fnv1a64(*bytes)));
         }
         std::fflush(stdout);
     }
     if (check) {
         if (compared != static_cast<int>(expected.size())) {
-            std::printf("the table holds %zu hashes, the scenes give %d\n", expected.size(),
+            std::printf("the table holds %zu hashes, this program gives %d\n", expected.size(),
                         compared);
             differing += compared > static_cast<int>(expected.size()) ? 0 : 1;
         }
-        std::printf("%s (%s): %d of %d files as expected\n", machineName(), platformExp().c_str(),
+        std::printf("%s (%s): %d of %d hashes as expected\n", machineName(), platformExp().c_str(),
                     compared - differing, compared);
     }
     return differing == 0 ? 0 : 1;
@@ -151,13 +159,16 @@ int run(bool check, const char *tableFile, const char *keepFolder) {
 
 int main(int argc, char **argv) {
     bool check = false;
+    bool narrow = false;
     const char *keepFolder = nullptr;
     const char *tableFile = nullptr;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--check") == 0) {
             check = true;
         } else if (std::strcmp(argv[i], "--narrow") == 0) {
+            narrow = true;
             synth::useWideKernels(false);
+            synth::useExpLanes(false);
         } else if (std::strcmp(argv[i], "--table") == 0 && i + 1 < argc) {
             tableFile = argv[++i];
         } else if (std::strcmp(argv[i], "--keep") == 0 && i + 1 < argc) {
@@ -168,7 +179,7 @@ int main(int argc, char **argv) {
         }
     }
     try {
-        return imagehashes::run(check, tableFile, keepFolder);
+        return imagehashes::run(check, narrow, tableFile, keepFolder);
     } catch (const std::exception &error) {
         std::printf("quelbor_image_hashes: %s\n", error.what());
         return 2;
