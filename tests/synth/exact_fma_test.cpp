@@ -1,0 +1,84 @@
+// exact_fma_test.cpp -- the emulated multiply-add against the platform's fma, which glibc rounds
+// once
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+
+#include "synth/exact_fma.h"
+
+namespace {
+
+std::uint64_t bits(double v) {
+    std::uint64_t b;
+    std::memcpy(&b, &v, sizeof b);
+    return b;
+}
+
+double fromBits(std::uint64_t b) {
+    double v;
+    std::memcpy(&v, &b, sizeof v);
+    return v;
+}
+
+struct Random {
+    std::uint64_t state = 88172645463325252u;
+    std::uint64_t next() {
+        state ^= state << 13;
+        state ^= state >> 7;
+        state ^= state << 17;
+        return state;
+    }
+    // Any sign and mantissa, a binary exponent in [low, low + span).
+    double value(int low, int span) {
+        const std::uint64_t exponent =
+            static_cast<std::uint64_t>(1023 + low + static_cast<int>(next() % span));
+        return fromBits((next() & 0x800fffffffffffffu) | (exponent << 52));
+    }
+};
+
+// Ordinary arguments, exact and near cancellations, and sums whose exact value lies next to a
+// halfway point, over the range the emulation is defined for (products from 2^-969 up).
+TEST(ExactFma, EqualsTheOnceRoundedResult) {
+    Random random;
+    int compared = 0;
+    for (int i = 0; i < 4000000; ++i) {
+        const double a = random.value(-400, 800);
+        const double b = random.value(-400, 800);
+        double c = 0.0;
+        switch (i % 4) {
+        case 0:
+            c = random.value(-900, 1800);
+            break;
+        case 1:
+            c = -(a * b);
+            break;
+        case 2:
+            c = -(a * b) *
+                (1.0 + static_cast<double>(static_cast<int>(random.next() % 1024) - 512) * 0x1p-52);
+            break;
+        default:
+            c = fromBits(bits(a * b) + random.next() % 5 - 2) * 0x1p-53 *
+                static_cast<double>(random.next() % 4 + 1);
+            break;
+        }
+        if (std::fabs(a * b) < 0x1p-969) {
+            continue;
+        }
+        ++compared;
+        ASSERT_EQ(bits(synth::exactFma(a, b, c)), bits(std::fma(a, b, c)))
+            << std::hexfloat << a << " * " << b << " + " << c;
+    }
+    EXPECT_GT(compared, 3000000);
+}
+
+TEST(ExactFma, KeepsWhatRoundingTwiceLoses) {
+    // (1 + 2^-52)^2 - (1 + 2^-51) is exactly 2^-104: a*b rounded first gives 0.
+    const double a = 0x1.0000000000001p0;
+    EXPECT_EQ(synth::exactFma(a, a, -0x1.0000000000002p0), 0x1p-104);
+    EXPECT_EQ(synth::exactFma(3.0, 5.0, -15.0), 0.0);
+    EXPECT_EQ(synth::exactFma(0.0, 5.0, 2.5), 2.5);
+}
+
+} // namespace
