@@ -106,7 +106,8 @@ class ScratchFolder {
     fs::path previous_, path_;
 };
 
-const std::vector<std::uint8_t> f10Down = {0x44}, f10Up = {0xC4};
+// A tap the main loop never saw still acts once.
+const std::vector<std::uint8_t> f10Tap = {0x44, 0xC4};
 
 } // namespace
 
@@ -173,13 +174,10 @@ SceneFiles runScene(const HashScene &scene) {
         {
             {Trigger::halt, 1, {0x1C}}, // Enter down: one full render before the next pass
             {Trigger::poll, 2, {0x9C}},
-            {Trigger::halt, 1, f10Down}, // saved as STO00.TGA; let go during the save
-            {Trigger::delay, 1, f10Up},
-            {Trigger::halt, 1, {0xE0, 0x48}}, // grey Up, one step: a preview
-            {Trigger::poll, 2, {0xE0, 0xC8}},
-            {Trigger::halt, 1, f10Down}, // saved as STO01.TGA
-            {Trigger::delay, 1, f10Up},
-            {Trigger::halt, 1, {0x01, 0x81}}, // Esc
+            {Trigger::halt, 1, f10Tap},                   // saved as STO00.TGA
+            {Trigger::halt, 1, {0xE0, 0x48, 0xE0, 0xC8}}, // a tap of grey Up, one step: a preview
+            {Trigger::halt, 1, f10Tap},                   // saved as STO01.TGA
+            {Trigger::halt, 1, {0x01, 0x81}},             // Esc
         },
         {.ticks = scene.stone});
     if (run.status != 0 || run.exited || run.scriptRanOut) {

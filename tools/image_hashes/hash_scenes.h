@@ -2,8 +2,8 @@
 //
 // Each scene is a STONE.CFG, its palette and a stone number (the tick count that seeds the field).
 // The whole program runs on it in-process through the scripted front end: Enter renders the full
-// image and F10 saves it, a tap of grey Up moves the view and draws a preview, F10 saves that,
-// Esc ends. The saved files and the STONE.ERR echo are what gets hashed.
+// image and a tap of F10 saves it, a tap of grey Up moves the view and draws a preview, F10 saves
+// that, Esc ends. The saved files and the STONE.ERR echo are what gets hashed.
 #pragma once
 #include <cstdint>
 #include <string>
