@@ -14,7 +14,9 @@ for tool in aarch64-linux-gnu-g++ qemu-aarch64 x86_64-w64-mingw32-g++-posix; do
     exit 0
   fi
 done
-if ! command -v wine64 >/dev/null && [ ! -x /usr/lib/wine/wine64 ] && ! command -v wine >/dev/null; then
+wine="$(command -v wine64 || { [ -x /usr/lib/wine/wine64 ] && echo /usr/lib/wine/wine64; } ||
+  command -v wine || true)"
+if [ -z "$wine" ]; then
   echo "cross check skipped: wine64 is not installed"
   exit 0
 fi
@@ -31,3 +33,33 @@ for preset in cross-aarch64 cross-windows; do
   cmake --build --preset "$preset" -j "$jobs"
   ctest --preset "$preset"
 done
+
+# quelbor-render on each target gives this machine's files byte for byte: a preview at twice the
+# resolution and a full render, as PNG where the target has libpng (aarch64) and TGA everywhere.
+export WINEPREFIX="$top/build/cross-windows/wine-prefix" WINEDEBUG=-all
+work="$(mktemp -d /tmp/quelbor-cross-XXXXXX)"
+trap 'rm -rf "$work"' EXIT
+cp examples/granite/* "$work/"
+cd "$work"
+render() { # prefix command...: writes <prefix>-preview.TGA, <prefix>-full.TGA and -full.PNG
+  local prefix="$1"
+  shift
+  "$@" --stone 1000 --scale 2 --preview "$prefix-preview.TGA" >/dev/null
+  "$@" --stone 1000 "$prefix-full.TGA" >/dev/null
+}
+render here "$top/build/release/quelbor-render"
+"$top/build/release/quelbor-render" --stone 1000 here-full.PNG >/dev/null
+render arm qemu-aarch64 "$top/build/cross-aarch64/quelbor-render"
+qemu-aarch64 "$top/build/cross-aarch64/quelbor-render" --stone 1000 arm-full.PNG >/dev/null
+render win "$wine" "$top/build/cross-windows/quelbor-render.exe"
+for file in preview.TGA full.TGA full.PNG; do
+  cmp "here-$file" "arm-$file"
+done
+for file in preview.TGA full.TGA; do
+  cmp "here-$file" "win-$file"
+done
+# Without libpng the Windows build refuses a PNG name at once, with its status for bad options.
+status=0
+"$wine" "$top/build/cross-windows/quelbor-render.exe" --stone 1000 win.PNG >/dev/null 2>&1 || status=$?
+[ "$status" -eq 2 ] && [ ! -e win.PNG ]
+echo "quelbor-render: aarch64 and Windows files equal this machine's"

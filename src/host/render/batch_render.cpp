@@ -1,16 +1,17 @@
 // batch_render.cpp -- options, the program's start-up readers and seeding, the render, the file
 #include "host/render/batch_render.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <string>
+#include <system_error>
 #include <vector>
 
+#ifndef QUELBOR_NO_PNG
 #include "host/render/png_writer.h"
+#endif
 #include "host/render/progress_bar.h"
 #include "host/render/render_options.h"
 #include "params/config_file.h"
@@ -44,13 +45,15 @@ std::string folderOf(const std::string &path) {
 // why it fails if it does.
 int outputFolderError(const std::string &out) {
     const std::string folder = folderOf(out);
-    const int fd =
-        ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) {
-        return errno;
+    std::error_code error;
+    const auto type = std::filesystem::status(folder.empty() ? "." : folder, error).type();
+    if (type == std::filesystem::file_type::not_found) {
+        return ENOENT;
     }
-    ::close(fd);
-    return 0;
+    if (error) {
+        return error.default_error_condition().value();
+    }
+    return type == std::filesystem::file_type::directory ? 0 : ENOTDIR;
 }
 
 int notWritten(int error) {
@@ -131,10 +134,15 @@ int runBatchRender(int argc, const char *const *argv) {
         endProgress();
     }
 
+#ifndef QUELBOR_NO_PNG
     const int error = Options.format == ImageFormat::png
                           ? writePngFile(Options.out.c_str(), image.data(), width, height)
                           : params::writeTargaFile(Options.out.c_str(), image.data(), width, height,
                                                    params::PaletteTable.levels8);
+#else
+    const int error = params::writeTargaFile(Options.out.c_str(), image.data(), width, height,
+                                             params::PaletteTable.levels8);
+#endif
     return error == 0 ? statusWritten : notWritten(error);
 }
 

@@ -228,7 +228,13 @@ ParseResult parseRenderOptions(int argc, const char *const *argv, RenderOptionsR
     if (endsWithCaseless(options.out, ".tga")) {
         options.format = ImageFormat::tga;
     } else if (endsWithCaseless(options.out, ".png")) {
+#ifndef QUELBOR_NO_PNG
         options.format = ImageFormat::png;
+#else
+        why = "output name \"" + options.out +
+              "\": this build writes TGA files only (it was made without libpng)";
+        return ParseResult::refused;
+#endif
     } else {
         why = "output name \"" + options.out + "\": it must end in .TGA or .PNG (either case)";
         return ParseResult::refused;
