@@ -5,7 +5,7 @@ set -euo pipefail
 packages=(
   cmake ninja-build g++ clang clang-format pkg-config
   libsdl2-dev libpng-dev libgtest-dev libgmock-dev libbenchmark-dev libstb-dev libmpfr-dev
-  g++-aarch64-linux-gnu qemu-user g++-mingw-w64-x86-64-posix wine64
+  g++-aarch64-linux-gnu qemu-user g++-mingw-w64-x86-64-posix wine64 libpng-dev:arm64
   libx11-dev xvfb xauth xdotool imagemagick x11-apps faketime python3
   dpkg-dev mandoc groff-base desktop-file-utils
 )
@@ -20,5 +20,9 @@ echo "Installing: ${missing[*]}"
 sudo=""
 [ "$(id -u)" -ne 0 ] && sudo="sudo"
 export DEBIAN_FRONTEND=noninteractive
+# The aarch64 cross build takes libpng from Debian's arm64 packages, installed beside (multiarch).
+if [[ " ${missing[*]} " == *":arm64 "* ]] && ! dpkg --print-foreign-architectures | grep -qx arm64; then
+  $sudo dpkg --add-architecture arm64
+fi
 $sudo apt-get update -qq
 $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
