@@ -9,6 +9,7 @@
 #include <mutex>
 #include <string>
 
+#include "host/common/dac_colours.h"
 #include "host/sdl/display_watch.h"
 #include "pc/devices/display_memory.h"
 #include "pc/devices/vga_dac.h"
@@ -64,8 +65,7 @@ void takeFrame() {
         std::uint32_t argb = 0xFF000000u;
         for (int c = 0; c < 3; ++c) {
             const std::uint32_t level = dac[i][c];
-            // 6-bit levels stretched so that 63 is full brightness: 0..63 onto 0..255.
-            const std::uint32_t value = sixBits ? level * 4 + level / 16 : level;
+            const std::uint32_t value = host::colours::shownLevel(level, sixBits);
             argb |= value << (16 - 8 * c);
         }
         colours[i] = argb;
