@@ -1,6 +1,8 @@
 // key_state.cpp -- storage of the held-key state and the loop's flags
 #include "input/key_state.h"
 
+#include <initializer_list>
+
 namespace input {
 
 KeyStateRecord KeyState{};
