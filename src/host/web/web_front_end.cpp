@@ -16,11 +16,11 @@
 #include "host/common/dac_colours.h"
 #include "host/common/scan_codes.h"
 #include "params/scene_params.h"
-#include "pc/bios_data_area.h"
-#include "pc/display_memory.h"
-#include "pc/interrupts.h"
-#include "pc/timer.h"
-#include "pc/vga_dac.h"
+#include "pc/bios/bios_data_area.h"
+#include "pc/devices/display_memory.h"
+#include "pc/devices/interrupts.h"
+#include "pc/devices/timer.h"
+#include "pc/devices/vga_dac.h"
 
 namespace host::web {
 namespace {
