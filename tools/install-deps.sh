@@ -10,6 +10,9 @@ packages=(
   dpkg-dev mandoc groff-base desktop-file-utils
 )
 
+# The web page's tools (Emscripten, Chromium, puppeteer-core) have a script of their own.
+"$(dirname "$0")/install-web-deps.sh"
+
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

@@ -26,8 +26,9 @@ double lastTurnMs = 0;
 
 // A turn for the browser until the deadline: timers for the long waits, message events (which
 // browsers do not clamp to 4 ms as they do nested timers) for the short ones.
+// clang-format off
 EM_ASYNC_JS(void, browserTurnUntil, (double deadlineMs), {
-    const yieldOnce = () => new Promise(resolve => {
+    const yieldOnce = () => new Promise((resolve) => {
         const channel = new MessageChannel();
         channel.port1.onmessage = () => resolve();
         channel.port2.postMessage(0);
@@ -35,16 +36,20 @@ EM_ASYNC_JS(void, browserTurnUntil, (double deadlineMs), {
     do {
         const left = deadlineMs - performance.now();
         if (left > 5) {
-            await new Promise(resolve => setTimeout(resolve, left - 1));
+            await new Promise((resolve) => setTimeout(resolve, left - 1));
         } else {
             await yieldOnce();
         }
     } while (performance.now() < deadlineMs);
 });
 
-EM_ASYNC_JS(void, awaitKeys, (), { await new Promise(resolve => { Module.quelborWake = resolve; }); });
+EM_ASYNC_JS(void, awaitKeys, (), {
+    await new Promise((resolve) => { Module.quelborWake = resolve; });
+});
 
-EM_ASYNC_JS(void, awaitNothing, (), { await new Promise(() => {}); });
+EM_ASYNC_JS(void, awaitNothing, (), {
+    await new Promise(() => {});
+});
 
 EM_JS(void, wakeForKeys, (), {
     const wake = Module.quelborWake;
@@ -53,6 +58,7 @@ EM_JS(void, wakeForKeys, (), {
         wake();
     }
 });
+// clang-format on
 
 double nowMs() {
     return emscripten_get_now();
@@ -73,9 +79,11 @@ void onCpuEvent(pc::CpuEvent event, std::uint32_t value) {
         break;
     }
     case pc::CpuEvent::halt:
-        systemIdle(true);
+        // Keys come only while the system is paused, and any that came since the pass read the
+        // interrupt count would have kept it from halting: it has seen every one of them.
+        systemIdle(true, keyBatchesSent());
         awaitKeys();
-        systemIdle(false);
+        systemIdle(false, keyBatchesSent());
         break;
     case pc::CpuEvent::poll:
         browserTurnUntil(0);

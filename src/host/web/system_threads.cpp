@@ -39,9 +39,9 @@ void onCpuEvent(pc::CpuEvent event, std::uint32_t value) {
         // the PC found no new interrupt cannot miss the count moving.
         std::unique_lock guard(lock);
         if (deliveries == deliveriesSeen) {
-            systemIdle(true);
+            systemIdle(true, deliveriesSeen);
             keysArrived.wait(guard, [] { return deliveries != deliveriesSeen; });
-            systemIdle(false);
+            systemIdle(false, deliveries);
         }
         deliveriesSeen = deliveries;
         break;

@@ -40,7 +40,8 @@ int readValue(const char *begin, const char *end, float &value) {
 
 void writeValue(float value, char *out, int size) {
     for (int digits = 1; digits <= 9; ++digits) {
-        std::snprintf(out, static_cast<std::size_t>(size), "%.*g", digits, static_cast<double>(value));
+        std::snprintf(out, static_cast<std::size_t>(size), "%.*g", digits,
+                      static_cast<double>(value));
         if (std::strtof(out, nullptr) == value) {
             return;
         }

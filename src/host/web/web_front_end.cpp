@@ -8,6 +8,7 @@
 #include <emscripten.h>
 
 #include <array>
+#include <atomic>
 #include <cstdio>
 #include <cstring>
 #include <mutex>
@@ -43,6 +44,8 @@ bool viewGiven = false;
 ViewRecord givenView{};
 ViewRecord shownView{};
 std::uint32_t viewChanges = 0;
+
+std::atomic<std::uint32_t> keyBatches{0};
 
 char outputArgument[] = "STONE.TGA";
 char programName[] = "quelbor";
@@ -109,14 +112,19 @@ void sendBytes(const std::vector<std::uint8_t> &bytes) {
         pc::keyboardSend(byte);
     }
     if (!bytes.empty()) {
+        ++keyBatches;
         keysDelivered();
     }
 }
 
 } // namespace
 
-void systemIdle(bool idle) {
-    MAIN_THREAD_ASYNC_EM_ASM({ Module.quelborIdle($0); }, idle ? 1 : 0);
+void systemIdle(bool idle, std::uint32_t batchesSeen) {
+    MAIN_THREAD_ASYNC_EM_ASM({ Module.quelborIdle($0, $1); }, idle ? 1 : 0, batchesSeen);
+}
+
+std::uint32_t keyBatchesSent() {
+    return keyBatches.load();
 }
 
 void programReturned(int status) {
@@ -148,6 +156,7 @@ EMSCRIPTEN_KEEPALIVE std::uint32_t quelbor_prepare(int stone, int hasView, float
         givenView = ViewRecord{x, y, z, phi, the, zoom};
     }
     host::keys::forgetKeys();
+    keyBatches = 0;
     pc::FrontEnd hooks = frontEndHooks();
     hooks.terminate = onTerminate;
     hooks.videoModeSet = onVideoModeSet;
@@ -173,6 +182,12 @@ EMSCRIPTEN_KEEPALIVE int quelbor_key(const char *code, int down, int repeat, int
     return 1;
 }
 
+// How many batches of key bytes have gone to the keyboard controller (the page compares it with
+// what a halt reports, to know when the program has seen every key it sent).
+EMSCRIPTEN_KEEPALIVE std::uint32_t quelbor_key_batches() {
+    return keyBatches.load();
+}
+
 // The page lost the focus: no key stays held.
 EMSCRIPTEN_KEEPALIVE void quelbor_release_keys() {
     std::vector<std::uint8_t> bytes;
@@ -193,7 +208,8 @@ EMSCRIPTEN_KEEPALIVE std::uint8_t *quelbor_frame() {
     std::array<std::array<std::uint8_t, 4>, 256> colours{};
     for (int i = 0; i < 256; ++i) {
         for (int c = 0; c < 3; ++c) {
-            colours[i][c] = static_cast<std::uint8_t>(host::colours::shownLevel(dac[i][c], sixBits));
+            colours[i][c] =
+                static_cast<std::uint8_t>(host::colours::shownLevel(dac[i][c], sixBits));
         }
         colours[i][3] = 255;
     }

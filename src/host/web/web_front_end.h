@@ -31,7 +31,12 @@ void keysDelivered();
 // Shared by both forms: the program returned from main with this status.
 void programReturned(int status);
 
-// Shared by both forms: the system halts until a key comes (true), or runs on (false).
-void systemIdle(bool idle);
+// Shared by both forms: the system halts until a key comes (true), or runs on (false). A halt
+// tells the page how many batches of keys its main loop has seen by then (all of them, unless a
+// batch came while the halt began; that halt then ends at once and the next one counts it).
+void systemIdle(bool idle, std::uint32_t batchesSeen);
+
+// Shared by both forms: how many batches of key bytes went to the keyboard controller.
+std::uint32_t keyBatchesSent();
 
 } // namespace host::web

@@ -31,6 +31,9 @@
     threaded,
     running: false,
     idle: false,
+    settled: false, // halted, with every key sent seen by the program
+    keyBatches: 0,
+    batchesSeen: 0,
     ended: null, // { status, throughDos }
     stone: null,
     frames: 0,
@@ -161,7 +164,7 @@
       quelborScreen: (open) => showScreen(current, open),
       quelborSpeaker: (timeMs, on, hz) => speaker(timeMs, on, hz),
       quelborEnded: (status, throughDos) => ended(current, status, throughDos),
-      quelborIdle: (idle) => { page.idle = idle === 1; showState(current); },
+      quelborIdle: (idle, batchesSeen) => idleChanged(current, idle === 1, batchesSeen),
     });
     current.module = module;
     let view = null;
@@ -192,6 +195,9 @@
     run = current;
     page.running = true;
     page.idle = false;
+    page.settled = false;
+    page.keyBatches = 0;
+    page.batchesSeen = 0;
     stopButton.hidden = false;
     againButton.hidden = true;
     showState(current);
@@ -225,6 +231,16 @@
       : `The program has ended with status ${status}.`;
     // Let the last messages of the run reach the page before the workers go.
     setTimeout(() => { if (run === current) stopRun(); }, 0);
+  }
+
+  // The system halted for want of a key (or runs on): a halt reports how many batches of keys
+  // its loop has seen, so the page (and its tests) know when every key sent has been acted on.
+  function idleChanged(current, idle, batchesSeen) {
+    if (run !== current) return;
+    page.idle = idle;
+    page.batchesSeen = batchesSeen;
+    page.settled = idle && batchesSeen === page.keyBatches;
+    showState(current);
   }
 
   function showState(current) {
@@ -294,6 +310,8 @@
       if (!String(error).startsWith('quelbor:')) throw error;
       sent = 1;
     }
+    page.keyBatches = module._quelbor_key_batches();
+    page.settled = false;
     if (sent && !browserKeys.has(event.code)) event.preventDefault();
   }
   window.addEventListener('keydown', (event) => keyEvent(event, true));
