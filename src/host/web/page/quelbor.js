@@ -38,7 +38,8 @@
     stone: null,
     frames: 0,
     tones: 0,
-    tonesAtFrame: 0,
+    frameAt: 0, // when the last frame reached the canvas (performance.now)
+    keyAt: 0, // when the last key went down
     saves: [],
     logLine: '',
     problem: '',
@@ -280,7 +281,7 @@
       frame.data.set(module.HEAPU8.subarray(at, at + width * height * 4));
       context.putImageData(frame, 0, 0);
       page.frames++;
-      page.tonesAtFrame = page.tones;
+      page.frameAt = performance.now();
     }
     const view = viewText(module);
     if (view.changes !== current.viewChanges) {
@@ -299,6 +300,7 @@
 
   function keyEvent(event, down) {
     if (run === null || !page.running) return;
+    if (down) page.keyAt = performance.now();
     startAudio();
     const module = run.module;
     let sent = 0;
