@@ -211,6 +211,18 @@ for (const form of ['threads', 'one thread']) {
       await tab.page.close();
     });
 
+    test('a view that flew to infinity or NaN reads back and renders as natively', async () => {
+      const tab = await openPage(`${base}?scene=sandstone&stone=3&view=nan,0.5,-inf,0.3,0,inf`);
+      await started(tab);
+      await tap(tab, 'Enter');
+      await tap(tab, 'F10');
+      const saved = await downloaded(tab, 'STO00.TGA');
+      const address = addressOf(tab.page.url());
+      assert.equal(address.view, 'nan,0.5,-inf,0.3,0,inf');
+      assert.ok(saved.equals(nativeImage('sandstone', '3', address.view, false)));
+      await tab.page.close();
+    });
+
     test('Stop now leaves at once as Ctrl+Alt+Delete does: no banner', async () => {
       const tab = await openPage(`${base}?scene=jade&stone=1`);
       await started(tab);
@@ -235,8 +247,10 @@ for (const form of ['threads', 'one thread']) {
       ['?view=1,2,3,4,5,6,7', /six values/],
       ['?view=1,2,3,4,5,x', /not a number/],
       ['?view=1,2,3,4,5,', /not a number/],
-      ['?view=1,2,3,4,5,1e39', /infinite or beyond single precision/],
-      ['?view=nan,0,0,0,0,1', /not a number/],
+      ['?view=1,2,3,4,5,1e39', /beyond single precision's range/],
+      ['?view=0x1p3,0,0,0,0,1', /not a number/],
+      ['?view=infinity,0,0,0,0,1', /not a number/],
+      ['?view=1,2,3,4,5,6%20', /not a number/],
       ['?zoom=2', /Unknown parameter "zoom"/],
       ['?scene=granite&scene=jade', /given twice/],
     ];

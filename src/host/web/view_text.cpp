@@ -15,7 +15,8 @@ namespace {
 
 constexpr int viewValues = 6;
 
-// 0: a number; 1: not a number; 2: a number beyond single precision's range, infinite or NaN.
+// 0: a number (decimal, or inf or nan, which a view flown far enough reaches); 1: not a number;
+// 2: a number beyond single precision's range.
 int readValue(const char *begin, const char *end, float &value) {
     if (begin == end || end - begin > 64) {
         return 1;
@@ -23,7 +24,9 @@ int readValue(const char *begin, const char *end, float &value) {
     char text[65];
     std::memcpy(text, begin, static_cast<std::size_t>(end - begin));
     text[end - begin] = '\0';
-    if (std::strspn(text, "0123456789+-.eE") != std::strlen(text)) {
+    const bool decimal = std::strspn(text, "0123456789+-.eE") == std::strlen(text);
+    const char *word = text + (text[0] == '-' || text[0] == '+' ? 1 : 0);
+    if (!decimal && std::strcmp(word, "inf") != 0 && std::strcmp(word, "nan") != 0) {
         return 1;
     }
     errno = 0;
@@ -32,13 +35,18 @@ int readValue(const char *begin, const char *end, float &value) {
     if (stop != text + std::strlen(text)) {
         return 1;
     }
-    if (!std::isfinite(value) || (errno == ERANGE && value != 0.0f)) {
+    if (decimal && (std::isinf(value) || (errno == ERANGE && value != 0.0f))) {
         return 2;
     }
     return 0;
 }
 
 void writeValue(float value, char *out, int size) {
+    if (!std::isfinite(value)) {
+        std::snprintf(out, static_cast<std::size_t>(size), "%s%s", std::signbit(value) ? "-" : "",
+                      std::isnan(value) ? "nan" : "inf");
+        return;
+    }
     for (int digits = 1; digits <= 9; ++digits) {
         std::snprintf(out, static_cast<std::size_t>(size), "%.*g", digits,
                       static_cast<double>(value));
@@ -53,7 +61,7 @@ void writeValue(float value, char *out, int size) {
 extern "C" {
 
 // Reads the six values into out; returns 0, or 1 for a wrong count of values, 2 for a value that
-// is not a number, 3 for one that is infinite or out of range.
+// is not a number, 3 for one beyond single precision's range.
 EMSCRIPTEN_KEEPALIVE int quelbor_parse_view(const char *text, float *out) {
     const char *at = text;
     for (int i = 0; i < viewValues; ++i) {

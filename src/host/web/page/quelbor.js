@@ -86,7 +86,7 @@
   const viewFaults = {
     1: 'six values, X,Y,Z,PHI,THE,ZOOM, separated by commas',
     2: 'a value is not a number',
-    3: 'a value is infinite or beyond single precision',
+    3: 'a value is beyond single precision\'s range',
   };
 
   // The view text read into six floats by the module (strtof, as a native program reads it).
