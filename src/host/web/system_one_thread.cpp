@@ -4,10 +4,10 @@
 // the page's main thread and each of its blocking waits becomes a pause of the whole call stack
 // (Asyncify) that lets the browser run. The PC offers itself at three points: the millisecond
 // wait (the render's rows run meanwhile, as the pool's threads would), the idle halt (nothing
-// runs until a key arrives) and the main loop's poll (the browser gets a turn at least every
-// few milliseconds, so that a pass that finds a key held but nothing to do cannot lock the tab).
-// Keys reach the keyboard controller only while the system is paused, which is between two of
-// its instructions, as an interrupt would.
+// runs until a key arrives, or its bound has passed) and the main loop's poll (the browser gets a
+// turn at least every few milliseconds, so that a pass that finds a key held but nothing to do
+// cannot lock the tab). Keys reach the keyboard controller only while the system is paused, which
+// is between two of its instructions, as an interrupt would.
 #include <emscripten.h>
 
 #include "app/driver.h"
@@ -43,8 +43,13 @@ EM_ASYNC_JS(void, browserTurnUntil, (double deadlineMs), {
     } while (performance.now() < deadlineMs);
 });
 
-EM_ASYNC_JS(void, awaitKeys, (), {
-    await new Promise((resolve) => { Module.quelborWake = resolve; });
+// Until a key comes, or (a bound other than 0) until the bound has passed.
+EM_ASYNC_JS(void, awaitKeys, (double boundMs), {
+    await new Promise((resolve) => {
+        Module.quelborWake = resolve;
+        if (boundMs > 0) setTimeout(resolve, boundMs);
+    });
+    Module.quelborWake = null;
 });
 
 EM_ASYNC_JS(void, awaitNothing, (), {
@@ -79,11 +84,16 @@ void onCpuEvent(pc::CpuEvent event, std::uint32_t value) {
         break;
     }
     case pc::CpuEvent::halt:
-        // Keys come only while the system is paused, and any that came since the pass read the
-        // interrupt count would have kept it from halting: it has seen every one of them.
-        systemIdle(true, keyBatchesSent());
-        awaitKeys();
-        systemIdle(false, keyBatchesSent());
+        // A halt with a bound is a timed wait of a busy program; only one without waits for the
+        // user. Keys come only while the system is paused, and any that came since the pass read
+        // the interrupt count would have kept it from halting: it has seen every one of them.
+        if (value == 0) {
+            systemIdle(true, keyBatchesSent());
+        }
+        awaitKeys(value);
+        if (value == 0) {
+            systemIdle(false, keyBatchesSent());
+        }
         break;
     case pc::CpuEvent::poll:
         browserTurnUntil(0);

@@ -37,10 +37,15 @@ void onCpuEvent(pc::CpuEvent event, std::uint32_t value) {
     case pc::CpuEvent::halt: {
         // Every interrupt is counted in deliveries after it was taken: a halt that began after
         // the PC found no new interrupt cannot miss the count moving.
+        // A halt with a bound (value, in ms) is a timed wait of a busy program: it ends early on a
+        // key, and the page is not told of it.
         std::unique_lock guard(lock);
-        if (deliveries == deliveriesSeen) {
+        const auto keyCame = [] { return deliveries != deliveriesSeen; };
+        if (value != 0) {
+            keysArrived.wait_for(guard, std::chrono::milliseconds(value), keyCame);
+        } else if (!keyCame()) {
             systemIdle(true, deliveriesSeen);
-            keysArrived.wait(guard, [] { return deliveries != deliveriesSeen; });
+            keysArrived.wait(guard, keyCame);
             systemIdle(false, deliveries);
         }
         deliveriesSeen = deliveries;
