@@ -14,7 +14,8 @@ namespace pc {
 enum class CpuEvent : std::uint8_t { poll, delay, halt };
 
 struct FrontEnd {
-    // Scripted hosts only: called on the system thread; returns when the host lets it run on.
+    // For hosts that pace the processor themselves (the scripted front end, the web page):
+    // called on the system thread; returns when the host lets it run on.
     void (*cpuEvent)(CpuEvent event, std::uint32_t value) = nullptr;
     // Ends the run with this status after the files are flushed; never returns. Null: the
     // process ends (std::_Exit after flushing every stream).
