@@ -4,7 +4,6 @@
 // thread without it (what Asyncify costs), and threaded (one pool thread, then all). Prints the
 // best of five computeFull times of the bench scenes (a figure to read, not a bound):
 //   node --no-experimental-fetch build/web/render-time-one-thread.js
-#include <emscripten.h>
 
 #include <algorithm>
 #include <array>
