@@ -3,7 +3,7 @@
 // Built by the web preset three ways: one thread with Asyncify (as the one-thread page), one
 // thread without it (what Asyncify costs), and threaded (one pool thread, then all). Prints the
 // best of five computeFull times of the bench scenes (a figure to read, not a bound):
-//   node --no-experimental-fetch build/web/render-time-one-thread.js
+//   node --no-experimental-fetch build/web/src/host/web/render-time-one-thread.js
 
 #include <algorithm>
 #include <array>
