@@ -25,7 +25,8 @@ tools/cross_check.sh
 if command -v emcc >/dev/null && command -v chromium >/dev/null; then
   cmake --preset web >/dev/null
   cmake --build --preset web -j "$jobs"
-  node tests/web/page_test.js --site build/web/site --render build/release/quelbor-render
+  node tests/web/page_test.js --site build/web/site --render build/release/quelbor-render \
+    --chromium "$(command -v chromium)"
 fi
 
 cmake --preset sanitize >/dev/null
