@@ -27,6 +27,7 @@ if command -v emcc >/dev/null && command -v chromium >/dev/null; then
   cmake --build --preset web -j "$jobs"
   node tests/web/page_test.js --site build/web/site --render build/release/quelbor-render \
     --chromium "$(command -v chromium)"
+  node --no-experimental-fetch build/web/src/host/web/exp-lanes-check.js
 fi
 
 cmake --preset sanitize >/dev/null

@@ -20,6 +20,7 @@
 
 #include "synth/exact_fma.h"
 #include "synth/exp_table.h"
+#include "synth/stone_exp_no_fma.h"
 
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
 #include <immintrin.h>
@@ -68,6 +69,8 @@ double fromBits(std::uint64_t b) {
 // x86-64 functions marked target("fma") below, into which the whole scalar form is inlined), else
 // Emulated. The C library's fma is never called: glibc's is exact, but mingw-w64's (the Windows
 // build) rounds twice on about a quarter of ordinary arguments.
+// WebAssembly has no such instruction either: there stoneExp and stoneExpArray take the form of
+// stone_exp_no_fma.cpp, which gives the same bits with plain arithmetic and far faster.
 
 // Every function of the scalar form is inlined into its callers, so that the form compiled for
 // the FMA instruction has no call left that was compiled without it.
@@ -279,6 +282,9 @@ bool lanes() {
 } // namespace
 
 double stoneExp(double x) {
+#if defined(__wasm__)
+    return stoneExpNoFma(x, expOutside<Plain>);
+#endif
 #ifdef QUELBOR_EXP_LANES
     if (fmaAvailable() && lanesWanted.load(std::memory_order_relaxed)) {
         return expScalarFused(x);
@@ -292,6 +298,10 @@ void stoneExp4(double values[4]) {
 }
 
 void stoneExpArray(double *values, int count) {
+#if defined(__wasm__)
+    stoneExpArrayNoFma(values, count, expOutside<Plain>);
+    return;
+#endif
 #ifdef QUELBOR_EXP_LANES
     if (lanes()) {
         expArrayLanes(values, count);
