@@ -39,6 +39,43 @@ float reliefMagnitude(float x, float y, float z) {
     float sx = 0.0f;
     float sy = 0.0f;
     float sz = 0.0f;
+#if defined(__wasm__)
+    // WebAssembly computes the exponentials two at a time (stone_exp_no_fma.h): the 125 terms'
+    // arguments first, then their exponentials in one call, then the sums in the same order with
+    // the same operations as below.
+    constexpr int terms = 125;
+    float dxs[terms], dys[terms], dzs[terms], lens[terms];
+    double ns[terms], fades[terms];
+    int t = 0;
+    for (int ox = -2; ox <= 2; ++ox) {
+        for (int oy = -2; oy <= 2; ++oy) {
+            for (int oz = -2; oz <= 2; ++oz, ++t) {
+                dxs[t] = static_cast<float>(gx - static_cast<double>(ix + ox));
+                dys[t] = static_cast<float>(gy - static_cast<double>(iy + oy));
+                dzs[t] = static_cast<float>(gz - static_cast<double>(iz + oz));
+                const double sum = static_cast<double>(dxs[t]) * dxs[t] +
+                                   static_cast<double>(dys[t]) * dys[t] +
+                                   static_cast<double>(dzs[t]) * dzs[t];
+                lens[t] = static_cast<float>(std::sqrt(sum));
+                ns[t] = NoiseLattice[latticeIndex(wrapped(ix + ox), wrapped(iy + oy),
+                                                  wrapped(iz + oz))];
+                const double len2 = static_cast<double>(lens[t]) * lens[t];
+                fades[t] = -0.125 * (len2 * len2);
+            }
+        }
+    }
+    stoneExpArray(fades, terms);
+    for (t = 0; t < terms; ++t) {
+        const double q = ns[t] * fades[t];
+        const float dx = dxs[t], dy = dys[t], dz = dzs[t], len = lens[t];
+        sx = static_cast<float>(static_cast<double>(sx) +
+                                static_cast<double>(static_cast<float>(q * dx / len)));
+        sy = static_cast<float>(static_cast<double>(sy) +
+                                static_cast<double>(static_cast<float>(q * dy / len)));
+        sz = static_cast<float>(static_cast<double>(sz) +
+                                static_cast<double>(static_cast<float>(q * dz / len)));
+    }
+#else
     for (int ox = -2; ox <= 2; ++ox) {
         for (int oy = -2; oy <= 2; ++oy) {
             for (int oz = -2; oz <= 2; ++oz) {
@@ -61,6 +98,7 @@ float reliefMagnitude(float x, float y, float z) {
             }
         }
     }
+#endif
     const double ssum =
         static_cast<double>(sx) * sx + static_cast<double>(sy) * sy + static_cast<double>(sz) * sz;
     return static_cast<float>(std::sqrt(ssum));
