@@ -10,7 +10,8 @@ tools/install-deps.sh
 jobs="$(nproc)"
 
 # The committed .clang-format stays applied to every source file.
-find src tests bench fuzz \( -name '*.cpp' -o -name '*.h' -o -name '*.c' \) -print0 |
+find src tests bench fuzz -name node_modules -prune -o \( -name '*.cpp' -o -name '*.h' \
+  -o -name '*.c' \) -print0 |
   xargs -0 clang-format --dry-run -Werror
 
 cmake --preset release >/dev/null
