@@ -26,6 +26,8 @@ const chromium = option('--chromium', '/usr/bin/chromium');
 const examples = path.join(top, 'examples');
 const scratch = fs.mkdtempSync(path.join(os.tmpdir(), 'quelbor-web-'));
 const patience = 120000; // ms: a generous bound for a slow machine, never a measure
+// The comparisons with native images need the batch renderer; without it they are skipped, said so.
+const nativeSkip = fs.existsSync(renderer) ? false : `no native renderer at ${renderer}`;
 
 const servers = [];
 let browser = null;
@@ -139,7 +141,6 @@ async function canvasMatches(tab, image) {
 
 before(async () => {
   assert.ok(fs.existsSync(path.join(site, 'index.html')), `no page in ${site}`);
-  assert.ok(fs.existsSync(renderer), `no native renderer at ${renderer}`);
   await launch();
 });
 
@@ -156,6 +157,9 @@ for (const form of ['threads', 'one thread']) {
       base = await serve(form === 'one thread');
     });
 
+    // Said apart, so that a run without the batch renderer shows what it left out.
+    test('downloads are compared with the native renderer\'s images', { skip: nativeSkip }, () => {});
+
     test('a stone flown, rendered and saved equals the native image, and its address brings it back', async () => {
       const tab = await openPage(`${base}?scene=granite&stone=424242`);
       await started(tab);
@@ -168,8 +172,10 @@ for (const form of ['threads', 'one thread']) {
       assert.equal(address.scene, 'granite');
       assert.equal(address.stone, '424242');
       assert.notEqual(address.view.split(',')[1], '0.5', 'the Up key moved the view');
-      assert.ok(saved.equals(nativeImage('granite', '424242', address.view, false)),
-        'the download equals the native render of the same stone and view');
+      if (!nativeSkip) {
+        assert.ok(saved.equals(nativeImage('granite', '424242', address.view, false)),
+          'the download equals the native render of the same stone and view');
+      }
       assert.equal(await canvasMatches(tab, saved), 0, 'canvas pixels differing from the save');
       const title = await tab.page.title();
       assert.match(title, /stone 424242/);
@@ -192,7 +198,7 @@ for (const form of ['threads', 'one thread']) {
       await tap(tab, 'F10');
       const saved = await downloaded(tab, 'STO00.TGA');
       const address = addressOf(tab.page.url());
-      assert.ok(saved.equals(nativeImage('marble', '7', address.view, true)));
+      if (!nativeSkip) assert.ok(saved.equals(nativeImage('marble', '7', address.view, true)));
       await tap(tab, 'Escape', false);
       await waitFor(tab, () => window.quelborPage.ended !== null);
       const end = await tab.page.evaluate(() => ({
@@ -219,7 +225,7 @@ for (const form of ['threads', 'one thread']) {
       const saved = await downloaded(tab, 'STO00.TGA');
       const address = addressOf(tab.page.url());
       assert.equal(address.view, 'nan,0.5,-inf,0.3,0,inf');
-      assert.ok(saved.equals(nativeImage('sandstone', '3', address.view, false)));
+      if (!nativeSkip) assert.ok(saved.equals(nativeImage('sandstone', '3', address.view, false)));
       await tab.page.close();
     });
 
@@ -307,7 +313,7 @@ for (const form of ['threads', 'one thread']) {
       await tap(tab, 'F10');
       const saved = await downloaded(tab, 'STO00.TGA');
       const address = addressOf(tab.page.url());
-      assert.ok(saved.equals(nativeImage('granite', '99', address.view, false)));
+      if (!nativeSkip) assert.ok(saved.equals(nativeImage('granite', '99', address.view, false)));
       await tab.page.close();
     });
   });
