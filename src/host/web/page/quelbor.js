@@ -247,7 +247,8 @@
   function showState(current) {
     if (run !== current || !page.running) return;
     const threads = threaded ? `${navigator.hardwareConcurrency} threads` : 'one thread';
-    state.textContent = `Stone ${current.stone} · rendering on ${threads}` +
+    const own = current.sceneName ? '' : ' · your own scene (the address keeps its stone and view, not its files)';
+    state.textContent = `Stone ${current.stone} · rendering on ${threads}` + own +
       (threaded ? '' : ' (serve the page cross-origin isolated for every core)') +
       (page.idle ? '' : ' · working');
   }
