@@ -179,6 +179,13 @@ for (const form of ['threads', 'one thread']) {
       assert.equal(await canvasMatches(tab, saved), 0, 'canvas pixels differing from the save');
       const title = await tab.page.title();
       assert.match(title, /stone 424242/);
+      // The save's STONE.LOG line, on the page: the renderer's command for this very image.
+      await waitFor(tab, () => window.quelborPage.logLine !== '');
+      const logLine = await tab.page.evaluate(() => document.getElementById('log').textContent);
+      assert.match(logLine, /quelbor-render .*--stone 424242 .*STO00\.TGA/);
+      const logged = /--view ([^ ]+) /.exec(logLine)[1].split(',').map(Number);
+      assert.deepEqual(logged.map(Math.fround), address.view.split(',').map(Number).map(Math.fround),
+        logLine);
 
       // The address, opened anew, renders and saves the same bytes.
       const again = await openPage(tab.page.url());
@@ -253,10 +260,9 @@ for (const form of ['threads', 'one thread']) {
       ['?view=1,2,3,4,5,6,7', /six values/],
       ['?view=1,2,3,4,5,x', /not a number/],
       ['?view=1,2,3,4,5,', /not a number/],
-      ['?view=1,2,3,4,5,1e39', /beyond single precision's range/],
-      ['?view=0x1p3,0,0,0,0,1', /not a number/],
-      ['?view=infinity,0,0,0,0,1', /not a number/],
+      ['?view=1,2,3,4,5,1e39', /not a number/],
       ['?view=1,2,3,4,5,6%20', /not a number/],
+      ['?view=1,2,%203,4,5,6', /not a number/],
       ['?zoom=2', /Unknown parameter "zoom"/],
       ['?scene=granite&scene=jade', /given twice/],
     ];

@@ -1,56 +1,35 @@
 // view_text.cpp -- the view in the page's address: six numbers that read back to the same floats
 //
-// The address carries X, Y, Z, Phi, The and Zoom, in that order, comma-separated. Each is written
-// with the fewest significant digits (at most nine) that read back, through strtof, to the very
-// single-precision value, so an address opened anew gives the same image.
+// The address carries X, Y, Z, Phi, The and Zoom, in that order, comma-separated, as
+// quelbor-render --view takes them and with its reader. Each is written with the fewest
+// significant digits (at most nine) that read back to the very single-precision value, so an
+// address opened anew gives the same image.
 #include <emscripten.h>
 
-#include <cerrno>
-#include <cmath>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
+#include <string>
+
+#include "host/render/render_options.h"
 
 namespace {
 
 constexpr int viewValues = 6;
 
-// 0: a number (decimal, or inf or nan, which a view flown far enough reaches); 1: not a number;
-// 2: a number beyond single precision's range.
+// 0: a number as quelbor-render --view reads it; 1: anything else.
 int readValue(const char *begin, const char *end, float &value) {
-    if (begin == end || end - begin > 64) {
-        return 1;
-    }
-    char text[65];
-    std::memcpy(text, begin, static_cast<std::size_t>(end - begin));
-    text[end - begin] = '\0';
-    const bool decimal = std::strspn(text, "0123456789+-.eE") == std::strlen(text);
-    const char *word = text + (text[0] == '-' || text[0] == '+' ? 1 : 0);
-    if (!decimal && std::strcmp(word, "inf") != 0 && std::strcmp(word, "nan") != 0) {
-        return 1;
-    }
-    errno = 0;
-    char *stop = nullptr;
-    value = std::strtof(text, &stop);
-    if (stop != text + std::strlen(text)) {
-        return 1;
-    }
-    if (decimal && (std::isinf(value) || (errno == ERANGE && value != 0.0f))) {
-        return 2;
-    }
-    return 0;
+    return host::render::parseViewValue(std::string(begin, end), value) ? 0 : 1;
 }
 
+// The shortest %g form that the renderer reads back as the very same float (bit for bit, so
+// -0 and NaN's sign stay); nine significant digits always do.
 void writeValue(float value, char *out, int size) {
-    if (!std::isfinite(value)) {
-        std::snprintf(out, static_cast<std::size_t>(size), "%s%s", std::signbit(value) ? "-" : "",
-                      std::isnan(value) ? "nan" : "inf");
-        return;
-    }
     for (int digits = 1; digits <= 9; ++digits) {
         std::snprintf(out, static_cast<std::size_t>(size), "%.*g", digits,
                       static_cast<double>(value));
-        if (std::strtof(out, nullptr) == value) {
+        float back = 0;
+        if (host::render::parseViewValue(out, back) &&
+            std::memcmp(&back, &value, sizeof back) == 0) {
             return;
         }
     }
@@ -61,7 +40,7 @@ void writeValue(float value, char *out, int size) {
 extern "C" {
 
 // Reads the six values into out; returns 0, or 1 for a wrong count of values, 2 for a value that
-// is not a number, 3 for one beyond single precision's range.
+// is not a number the renderer reads.
 EMSCRIPTEN_KEEPALIVE int quelbor_parse_view(const char *text, float *out) {
     const char *at = text;
     for (int i = 0; i < viewValues; ++i) {

@@ -22,6 +22,7 @@
 #include "pc/devices/interrupts.h"
 #include "pc/devices/timer.h"
 #include "pc/devices/vga_dac.h"
+#include "synth/image_buffer.h"
 
 namespace host::web {
 namespace {
@@ -56,6 +57,16 @@ ViewRecord currentView() {
     return ViewRecord{p.X, p.Y, p.Z, p.Phi, p.The, p.Zoom};
 }
 
+// The view the image on the screen was rendered from (a preview cancelled by Pause leaves the
+// view ahead of the image); before any render, the view as it stands.
+ViewRecord imageView() {
+    const synth::ImageSourceRecord &s = synth::ImageSource;
+    if (s.kind == synth::ImageKind::none) {
+        return currentView();
+    }
+    return ViewRecord{s.X, s.Y, s.Z, s.Phi, s.The, s.Zoom};
+}
+
 void onVideoModeSet(std::uint16_t mode) {
     const bool open = (mode & modeNumberBits) == graphicsMode;
     if (open) {
@@ -86,15 +97,20 @@ void onSpeakerChanged() {
                              sounding ? 1 : 0, hz);
 }
 
-// Display memory changes only while the system copies an image to the screen, on its thread:
-// the view it holds then is the view of that image.
+// Display memory changes only while the system copies an image to the screen, on its thread.
 void onDisplayChanged() {
-    const ViewRecord view = currentView();
+    const ViewRecord view = imageView();
     std::lock_guard guard(viewLock);
     if (std::memcmp(&view, &shownView, sizeof view) != 0) {
         shownView = view;
         ++viewChanges;
     }
+}
+
+// The window's title (the stone, the view, "rendering"): the page's title. The text lasts only
+// for the call, so the page takes it before the system goes on.
+void onTitleChanged(const char *title) {
+    MAIN_THREAD_EM_ASM({ Module.quelborTitle(UTF8ToString($0)); }, title);
 }
 
 [[noreturn]] void onTerminate(int status) {
@@ -162,6 +178,7 @@ EMSCRIPTEN_KEEPALIVE std::uint32_t quelbor_prepare(int stone, int hasView, float
     hooks.videoModeSet = onVideoModeSet;
     hooks.speakerChanged = onSpeakerChanged;
     hooks.displayChanged = onDisplayChanged;
+    hooks.titleChanged = onTitleChanged;
     pc::attachFrontEnd(hooks);
     return ticks;
 }

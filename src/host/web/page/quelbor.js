@@ -85,8 +85,7 @@
 
   const viewFaults = {
     1: 'six values, X,Y,Z,PHI,THE,ZOOM, separated by commas',
-    2: 'a value is not a number',
-    3: 'a value is beyond single precision\'s range',
+    2: 'a value is not a number as quelbor-render --view reads it (within single precision)',
   };
 
   // The view text read into six floats by the module (strtof, as a native program reads it).
@@ -166,6 +165,7 @@
       quelborSpeaker: (timeMs, on, hz) => speaker(timeMs, on, hz),
       quelborEnded: (status, throughDos) => ended(current, status, throughDos),
       quelborIdle: (idle, batchesSeen) => idleChanged(current, idle === 1, batchesSeen),
+      quelborTitle: (title) => { if (run === current || run === null) document.title = title; },
     });
     current.module = module;
     let view = null;
@@ -289,8 +289,6 @@
       current.viewChanges = view.changes;
       current.viewText = view.text;
       history.replaceState(null, '', addressFor(current, view.text));
-      document.title = `quelbor · stone ${current.stone} · ` +
-        view.values.map((value) => value.toFixed(3)).join(' ');
     }
     requestAnimationFrame(() => drawLoop(current));
   }
@@ -373,8 +371,13 @@
 
   // [SECTION] Saves: each image the program names is downloaded as it is
   function noteSave(current, path) {
-    if (!/\.tga$/i.test(path) || !path.startsWith(folder + '/')) return;
-    setTimeout(() => download(current, path), 0);
+    if (!path.startsWith(folder + '/')) return;
+    if (/\.tga$/i.test(path)) {
+      setTimeout(() => download(current, path), 0);
+    } else if (path === folder + '/STONE.LOG') {
+      // The log, too, is written whole and then named: its last line is the latest save's.
+      setTimeout(() => showLog(current.module), 0);
+    }
   }
 
   function download(current, path) {
@@ -395,7 +398,6 @@
     link.remove();
     setTimeout(() => URL.revokeObjectURL(url), 60000);
     page.saves.push({ name, size: bytes.length });
-    showLog(module);
   }
 
   function showLog(module) {
