@@ -18,6 +18,7 @@
 #include "host/common/scan_codes.h"
 #include "params/scene_params.h"
 #include "pc/bios/bios_data_area.h"
+#include "pc/bios/video_bios.h"
 #include "pc/devices/display_memory.h"
 #include "pc/devices/interrupts.h"
 #include "pc/devices/timer.h"
@@ -29,8 +30,6 @@ namespace {
 
 constexpr int width = 640;
 constexpr int height = 480;
-constexpr std::uint16_t modeNumberBits = 0x3FFF;
-constexpr std::uint16_t graphicsMode = 0x101;
 
 std::array<std::uint8_t, width * height> pixels{};
 std::array<std::uint8_t, width * height * 4> frameRgba{};
@@ -68,7 +67,7 @@ ViewRecord imageView() {
 }
 
 void onVideoModeSet(std::uint16_t mode) {
-    const bool open = (mode & modeNumberBits) == graphicsMode;
+    const bool open = (mode & pc::modeNumberBits) == pc::graphicsMode640x480;
     if (open) {
         std::lock_guard guard(viewLock);
         if (viewGiven) {
@@ -90,7 +89,7 @@ void onVideoModeSet(std::uint16_t mode) {
 // plays every tone for exactly as long as its gate stayed open.
 void onSpeakerChanged() {
     const pc::SpeakerState speaker = pc::speakerState();
-    const bool sounding = (speaker.portB & 0x03) == 0x03;
+    const bool sounding = pc::speakerSounding(speaker);
     const double hz = static_cast<double>(pc::timerInputHz) /
                       (speaker.divisor == 0 ? 65536.0 : static_cast<double>(speaker.divisor));
     MAIN_THREAD_ASYNC_EM_ASM({ Module.quelborSpeaker($0, $1, $2); }, emscripten_get_now(),
