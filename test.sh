@@ -29,11 +29,7 @@ if command -v emcc >/dev/null && command -v chromium >/dev/null; then
   node tests/web/page_test.js --site build/web/site --render build/release/quelbor-render \
     --chromium "$(command -v chromium)"
   node --no-experimental-fetch build/web/src/host/web/exp-lanes-check.js
-  if [ -f tools/image_hashes/hash_scenes.cpp ]; then
-    node --no-experimental-fetch build/web/src/host/web/image-hashes.js --check
-  else
-    echo "image hash check under node skipped: tools/image_hashes is not in the tree"
-  fi
+  node --no-experimental-fetch build/web/src/host/web/image-hashes.js --check
 fi
 
 cmake --preset sanitize >/dev/null

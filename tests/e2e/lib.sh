@@ -26,24 +26,26 @@ trap e2e_cleanup EXIT
 fail() { echo "FAIL: $*" >&2; exit 1; }
 note() { echo "  $*"; }
 
-# An X server on the first free display number from 40 on. -noreset: without it the server
-# resets when its last client leaves and refuses the next program for a moment.
+# An X server on a display number it picks itself (-displayfd), so that tests started at the same
+# moment never share one. -noreset: without it the server resets when its last client leaves and
+# refuses the next program for a moment.
 e2e_start_x() {
-  local n
-  for n in $(seq 40 140); do
-    [ -e "/tmp/.X$n-lock" ] || [ -e "/tmp/.X11-unix/X$n" ] && continue
-    Xvfb ":$n" -screen 0 1600x1200x24 -nolisten tcp -noreset >"$E2E_TMP/xvfb.log" 2>&1 &
-    XVFB_PID=$!
-    export DISPLAY=":$n"
-    for _ in $(seq 100); do
+  local numberFile="$E2E_TMP/xvfb.display"
+  : >"$numberFile"
+  Xvfb -displayfd 3 -screen 0 1600x1200x24 -nolisten tcp -noreset \
+    3>"$numberFile" >"$E2E_TMP/xvfb.log" 2>&1 &
+  XVFB_PID=$!
+  for _ in $(seq 200); do
+    if [ "$(wc -l <"$numberFile")" -ge 1 ]; then
+      export DISPLAY=":$(head -n 1 "$numberFile")"
       xdotool getdisplaygeometry >/dev/null 2>&1 && return 0
-      kill -0 "$XVFB_PID" 2>/dev/null || break
-      sleep 0.05
-    done
-    kill "$XVFB_PID" 2>/dev/null || true
-    XVFB_PID=""
+    fi
+    kill -0 "$XVFB_PID" 2>/dev/null || break
+    sleep 0.05
   done
-  fail "no X server could be started"
+  kill "$XVFB_PID" 2>/dev/null || true
+  XVFB_PID=""
+  fail "no X server could be started: $(tail -n 3 "$E2E_TMP/xvfb.log")"
 }
 
 # A scene folder: a copy of a bundled example.

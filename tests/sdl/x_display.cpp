@@ -5,6 +5,7 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -14,6 +15,7 @@
 #include <fstream>
 #include <iterator>
 #include <thread>
+#include <utility>
 
 // Under AddressSanitizer, leak checking is off for these tests and the binaries they start: what
 // it finds at exit lies inside the system libraries SDL loads (D-Bus, and the GL and sound modules
@@ -75,25 +77,43 @@ bool xvfbInstalled() {
 
 XServer::XServer() {
     XSetErrorHandler(ignoreXErrors);
-    // A display number nobody holds: no lock file and no socket.
-    int number = 0;
-    for (number = 90 + static_cast<int>(getpid() % 50); number < 400; ++number) {
-        const std::string lock = std::string("/tmp/.X") + std::to_string(number) + "-lock";
-        const std::string socket = std::string("/tmp/.X11-unix/X") + std::to_string(number);
-        if (access(lock.c_str(), F_OK) != 0 && access(socket.c_str(), F_OK) != 0) {
-            break;
-        }
+    // The server picks a free display number itself and writes it to a pipe (-displayfd):
+    // looking for a free number here would race with tests started at the same moment.
+    int numberPipe[2];
+    if (pipe(numberPipe) != 0) {
+        error_ = "no pipe for Xvfb's display number";
+        return;
     }
-    name_ = std::string(":") + std::to_string(number);
     pid_ = fork();
     if (pid_ == 0) {
+        close(numberPipe[0]);
         const int null = open("/dev/null", O_WRONLY);
         dup2(null, STDOUT_FILENO);
         dup2(null, STDERR_FILENO);
-        execlp("Xvfb", "Xvfb", name_.c_str(), "-screen", "0", "1600x1200x24", "-nolisten", "tcp",
-               "-noreset", static_cast<char *>(nullptr));
+        const std::string fd = std::to_string(numberPipe[1]);
+        execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1600x1200x24",
+               "-nolisten", "tcp", "-noreset", static_cast<char *>(nullptr));
         _exit(127);
     }
+    close(numberPipe[1]);
+    std::string number;
+    pollfd ready{numberPipe[0], POLLIN, 0};
+    while (number.find('\n') == std::string::npos && poll(&ready, 1, 10000) > 0) {
+        char bytes[16];
+        const ssize_t got = read(numberPipe[0], bytes, sizeof bytes);
+        if (got <= 0) {
+            break;
+        }
+        number.append(bytes, static_cast<std::size_t>(got));
+    }
+    close(numberPipe[0]);
+    if (number.find('\n') == std::string::npos) {
+        error_ = "Xvfb gave no display number within 10 s";
+        return;
+    }
+    number.resize(number.find('\n'));
+    number.insert(number.begin(), ':');
+    name_ = std::move(number);
     const auto deadline = Clock::now() + std::chrono::seconds(10);
     while (Clock::now() < deadline) {
         Display *display = XOpenDisplay(name_.c_str());
