@@ -2,24 +2,20 @@
 // once
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
 #include <cstdint>
-#include <cstring>
 
 #include "synth/exact_fma.h"
 
 namespace {
 
 std::uint64_t bits(double v) {
-    std::uint64_t b;
-    std::memcpy(&b, &v, sizeof b);
-    return b;
+    return std::bit_cast<std::uint64_t>(v);
 }
 
 double fromBits(std::uint64_t b) {
-    double v;
-    std::memcpy(&v, &b, sizeof v);
-    return v;
+    return std::bit_cast<double>(b);
 }
 
 struct Random {

@@ -6,6 +6,7 @@
 // error), and the ends of the fast range.
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -18,9 +19,7 @@
 namespace {
 
 std::uint64_t bitsOf(double v) {
-    std::uint64_t b;
-    std::memcpy(&b, &v, sizeof b);
-    return b;
+    return std::bit_cast<std::uint64_t>(v);
 }
 
 double outside(double x) {
