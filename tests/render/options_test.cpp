@@ -118,11 +118,41 @@ TEST(RenderOptions, NineDigitViewValuesReadBackExactly) {
     float big = 0.0f;
     ASSERT_TRUE(parseViewValue("-3.4028235677973362e38", big));
     EXPECT_EQ(big, -FLT_MAX);
-    for (const char *bad :
-         {"", " 1", "1 ", "1,", "0.5x", "1e39", "-3.4028235677973366e38", "--1", "0..1"}) {
+}
+
+// What a view value may be: any number that a float holds after rounding, and infinity or NaN only
+// as printf writes them. A number too large for a float is refused however large it is.
+TEST(RenderOptions, ViewValueLimits) {
+    const float inf = std::numeric_limits<float>::infinity();
+    const struct {
+        std::string text;
+        bool taken;
+        float value; // when taken and not NaN
+    } cases[] = {
+        {"1e-50", true, 0.0f},          {"-1e-310", true, -0.0f},
+        {"inf", true, inf},             {"-inf", true, -inf},
+        {"nan", true, 0.0f},            {"-nan", true, 0.0f},
+        {"", false, 0},                 {" 1", false, 0},
+        {"1 ", false, 0},               {"1,", false, 0},
+        {"0.5x", false, 0},             {"--1", false, 0},
+        {"0..1", false, 0},             {"1e39", false, 0},
+        {"-3.4028235677973366e38", false, 0},
+        {"1e309", false, 0},            {"-1e400", false, 0},
+        {std::string(400, '9'), false, 0},
+        {"infinity", false, 0},         {"INF", false, 0},
+        {"+inf", false, 0},             {"NaN", false, 0},
+        {"nan(1)", false, 0},           {"0x1p128", false, 0},
+    };
+    for (const auto &c : cases) {
         float v = 7.0f;
-        EXPECT_FALSE(parseViewValue(bad, v)) << '"' << bad << '"';
-        EXPECT_EQ(v, 7.0f);
+        ASSERT_EQ(parseViewValue(c.text, v), c.taken) << '"' << c.text << '"';
+        if (!c.taken) {
+            EXPECT_EQ(v, 7.0f) << c.text;
+        } else if (c.text.find("nan") != std::string::npos) {
+            EXPECT_TRUE(std::isnan(v)) << c.text;
+        } else {
+            EXPECT_EQ(std::memcmp(&v, &c.value, sizeof v), 0) << c.text;
+        }
     }
 }
 

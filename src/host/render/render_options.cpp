@@ -2,7 +2,6 @@
 #include "host/render/render_options.h"
 
 #include <cctype>
-#include <cerrno>
 #include <cfloat>
 #include <cmath>
 #include <cstdlib>
@@ -143,17 +142,25 @@ bool parseViewValue(const std::string &text, float &value) {
     if (text.empty() || std::isspace(static_cast<unsigned char>(text[0])) != 0) {
         return false;
     }
-    errno = 0;
     char *end = nullptr;
     const double number = std::strtod(text.c_str(), &end);
     if (end != text.c_str() + text.size()) {
         return false;
     }
+    // Infinity and NaN only as printf writes them (STONE.LOG, the page's address): a number too
+    // large even for a double reads as infinity too, and is refused like any too large for a float.
+    if (!std::isfinite(number)) {
+        if (text != "inf" && text != "-inf" && text != "nan" && text != "-nan") {
+            return false;
+        }
+        value = static_cast<float>(number);
+        return true;
+    }
     // Numbers from the largest single-precision value up to half its step beyond round to it;
     // from there on no rounding gives a number. (The conversion itself is left only the numbers
     // within range, which it rounds to nearest.) An underflow is a rounding like any other.
     const double roundsToInfinity = 0x1.ffffffp+127; // FLT_MAX + half its last step
-    if (std::isfinite(number) && std::fabs(number) > FLT_MAX) {
+    if (std::fabs(number) > FLT_MAX) {
         if (std::fabs(number) >= roundsToInfinity) {
             return false;
         }

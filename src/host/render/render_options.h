@@ -34,9 +34,11 @@ enum class ParseResult : std::uint8_t { render, help, refused };
 ParseResult parseRenderOptions(int argc, const char *const *argv, RenderOptionsRecord &options,
                                std::string &why);
 
-// One view value: a decimal number as the C library reads it (or inf, nan, as STONE.LOG may hold
-// them), rounded to single precision once, as readConfig rounds STONE.CFG's values. False for
-// anything else, blanks included, and for a number beyond single precision's range.
+// One view value: a decimal number as the C library reads it, rounded to single precision once,
+// as readConfig rounds STONE.CFG's values; or inf, -inf, nan, -nan, exactly as printf writes them
+// into STONE.LOG and the page's address. False for anything else, blanks and other spellings of
+// infinity included, and for a number that rounds beyond single precision's range (however
+// large: one that overflows a double too is no different).
 bool parseViewValue(const std::string &text, float &value);
 
 const char *usageText();
