@@ -1,10 +1,12 @@
 // render_pool.cpp -- the pool's threads and the hand-over of rows and results
 //
 // Everything shared lives in one static record of atomics: they need no destruction, so the
-// detached threads may sleep in them until the process ends. The generation count starts a job;
-// each thread takes part once per generation and then counts itself out. A finished row wakes
-// the main thread only when it is the row the main thread sleeps for (a wake is a system call,
-// and the main thread takes the rows in order, so most rows finish while it waits for another).
+// threads may sleep in them until the process ends (the window program never stops them; the
+// batch renderer joins them before it returns, so that nothing of theirs outlives main). The
+// generation count starts a job; each thread takes part once per generation and then counts itself
+// out. A finished row wakes the main thread only when it is the row the main thread sleeps for (a
+// wake is a system call, and the main thread takes the rows in order, so most rows finish while it
+// waits for another).
 #include "synth/render_pool.h"
 
 #include <algorithm>
@@ -13,6 +15,7 @@
 #include <cstdint>
 #include <mutex>
 #include <thread>
+#include <vector>
 
 #include "synth/view_plane.h"
 
@@ -29,7 +32,8 @@ struct PoolRecord {
     std::atomic<std::uint32_t> rowsFinished;
     std::atomic<std::uint8_t> cancelled;
     std::atomic<std::uint8_t> rowFinished[maxRows];
-    std::atomic<int> awaitedRow; // the row the main thread sleeps for, or -1
+    std::atomic<int> awaitedRow;        // the row the main thread sleeps for, or -1
+    std::atomic<std::uint8_t> stopping; // set before the last generation: the threads return
     // Written by the main thread before a generation starts, read by the threads after it.
     RowFunction render;
     int rows;
@@ -39,7 +43,8 @@ struct PoolRecord {
 };
 
 PoolRecord Pool;
-std::once_flag poolStarted;
+// Never destroyed: a joinable thread's destructor would end the window program at its exit.
+std::vector<std::thread> &PoolThreads = *new std::vector<std::thread>;
 
 // Sleeping until a word of the record changes, and waking its sleepers. Linux's C++ library
 // sleeps on the word itself (a futex). Windows has none: its library (GCC 12's) stands in with a
@@ -91,11 +96,14 @@ void runRows() {
     }
 }
 
-void poolThread(int index) {
-    std::uint32_t seen = 0;
+// seen: the generation when the thread was made, which it takes no part in.
+void poolThread(int index, std::uint32_t seen) {
     for (;;) {
         sleepWhile(Pool.generation, seen);
         seen = Pool.generation.load(std::memory_order_acquire);
+        if (Pool.stopping.load(std::memory_order_relaxed) != 0) {
+            return;
+        }
         if (index < Pool.participants) {
             runRows();
         }
@@ -108,13 +116,13 @@ void poolThread(int index) {
 } // namespace
 
 void startRenderPool() {
-    std::call_once(poolStarted, [] {
-        const int cores = static_cast<int>(std::thread::hardware_concurrency());
-        Pool.threadCount = std::clamp(cores, 1, maxThreads);
-        for (int i = 0; i < Pool.threadCount; ++i) {
-            std::thread(poolThread, i).detach();
-        }
-    });
+    // Between jobs only (every thread has counted out): a new thread waits for the next one.
+    const int wanted = renderThreads();
+    const std::uint32_t now = Pool.generation.load(std::memory_order_relaxed);
+    while (Pool.threadCount < wanted) {
+        PoolThreads.emplace_back(poolThread, Pool.threadCount, now);
+        ++Pool.threadCount;
+    }
 }
 
 void setRenderThreads(int count) {
@@ -122,8 +130,21 @@ void setRenderThreads(int count) {
 }
 
 int renderThreads() {
-    startRenderPool();
-    return Pool.wanted <= 0 ? Pool.threadCount : std::min(Pool.wanted, Pool.threadCount);
+    const int cores = static_cast<int>(std::thread::hardware_concurrency());
+    return std::clamp(Pool.wanted <= 0 ? cores : Pool.wanted, 1, maxThreads);
+}
+
+void stopRenderPool() {
+    Pool.stopping.store(1, std::memory_order_relaxed);
+    Pool.generation.fetch_add(1, std::memory_order_release);
+    wakeAll(Pool.generation);
+    for (std::thread &thread : PoolThreads) {
+        thread.join();
+    }
+    PoolThreads.clear();
+    PoolThreads.shrink_to_fit();
+    Pool.threadCount = 0;
+    Pool.stopping.store(0, std::memory_order_relaxed);
 }
 
 void startRows(RowFunction render, int rows) {

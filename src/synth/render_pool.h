@@ -9,13 +9,18 @@ namespace synth {
 
 using RowFunction = void (*)(int row);
 
-// Creates the pool's threads, one per core, the first time; later calls do nothing.
+// Makes the pool's threads, as many as renderThreads() says, where it has fewer; never during a
+// job. startRows calls it too, for a count raised since.
 void startRenderPool();
 
-// How many pool threads take part in a render (the benchmark compares one with all);
-// 0 means all of them.
+// How many threads render (the benchmark compares one with all); 0, the default, means one per
+// core. The pool is made with this many threads, and a higher count adds threads to it.
 void setRenderThreads(int count);
 int renderThreads();
+
+// Ends and joins every pool thread (the batch renderer, before it returns); between jobs only.
+// A later startRenderPool makes new ones.
+void stopRenderPool();
 
 // Starts rows 0 to rows - 1 in increasing order on the pool and returns at once.
 void startRows(RowFunction render, int rows);

@@ -8,6 +8,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 
 #include <filesystem>
 
@@ -68,6 +69,15 @@ TEST(RenderBinary, BadOptionsSayWhatIsWrongAndEndWithStatusTwo) {
         {{"--threads", "0", "a.tga"}, "--threads \"0\": a whole number from 1 to 256"},
         {{"--threads", "257", "a.tga"}, "--threads \"257\": a whole number from 1 to 256"},
         {{"--threads", "two", "a.tga"}, "--threads \"two\": a whole number from 1 to 256"},
+        // A control byte in any message's own text is escaped, as in the file messages.
+        {{"o\x1B[31m"}, "output name \"o\\x1B[31m\": it must end in .TGA or .PNG (either case)"},
+        {{"a.tga", "\n.tga"}, "more than one output name (\"a.tga\", \"\\x0A.tga\")"},
+        {{"d\a/.png"}, "output name \"d\\x07/.png\": a file name is needed before the extension"},
+        {{"--\x1B]0;x", "a.tga"}, "unknown option --\\x1B]0;x"},
+        {{"--stone", "5\n", "a.tga"}, "--stone \"5\\x0A\": " + stoneRule},
+        {{"--view=1,2,3,4,5,\r", "a.tga"}, "--view \"1,2,3,4,5,\\x0D" + viewRule},
+        {{"--scale", "\x7F", "a.tga"}, "--scale \"\\x7F\": a whole number from 1 to 8"},
+        {{"--threads", "\t", "a.tga"}, "--threads \"\\x09\": a whole number from 1 to 256"},
     };
     TempDir dir;
     testsupport::writeScene();
@@ -97,6 +107,42 @@ TEST(RenderBinary, HelpPrintsTheUsage) {
         << done.out;
     EXPECT_NE(done.out.find("Exit status"), std::string::npos);
     EXPECT_EQ(done.err, "");
+}
+
+// The stone number a script reads, or the usage, lost to a full standard output: status 5, no
+// image.
+TEST(RenderBinary, AnUnwritableStandardOutputEndsWithStatusFive) {
+    TempDir dir;
+    testsupport::writeScene();
+    for (const char *line :
+         {"quelbor-render a.tga >/dev/full", "quelbor-render --help >/dev/full"}) {
+        const Finished done = rendertest::runShell(line);
+        EXPECT_EQ(done.status, 5) << line;
+        EXPECT_EQ(done.err,
+                  "quelbor-render: standard output cannot be written: No space left on device\n")
+            << line;
+    }
+    EXPECT_EQ(rendertest::folderListing(), (std::vector<std::string>{"STONE.CFG", "STONE.PAL"}));
+}
+
+// Under valgrind's full leak check: --threads N starts N threads, and all are joined at the end.
+TEST(RenderBinary, CleanUnderValgrindsFullLeakCheck) {
+#ifdef __SANITIZE_ADDRESS__
+    GTEST_SKIP() << "valgrind cannot run a sanitized build";
+#endif
+    if (std::system("command -v valgrind >/dev/null 2>&1") != 0) {
+        GTEST_SKIP() << "valgrind is not installed";
+    }
+    TempDir dir;
+    testsupport::writeScene();
+    for (const char *threads : {"1", "3"}) {
+        const Finished done = runExecutable(
+            "/bin/sh", {"-c", std::string("valgrind -q --leak-check=full --error-exitcode=9 ") +
+                                  QUELBOR_RENDER_BINARY + " --threads " + threads +
+                                  " --preview --stone 5 a.tga"});
+        EXPECT_EQ(done.status, 0) << threads << " threads:\n" << done.err;
+        EXPECT_EQ(done.err, "") << threads;
+    }
 }
 
 TEST(RenderBinary, UnreadableInputsEndWithStatusThree) {

@@ -5,6 +5,8 @@
 #include <array>
 #include <cmath>
 #include <cstring>
+#include <filesystem>
+#include <iterator>
 #include <limits>
 #include <random>
 #include <vector>
@@ -15,6 +17,7 @@
 #include "support/literal_render.h"
 #include "support/scenes.h"
 #include "synth/image_buffer.h"
+#include "synth/render_pool.h"
 #include "synth/renderers.h"
 #include "synth/sample_kernels.h"
 #include "synth/stone_exp.h"
@@ -140,6 +143,32 @@ TEST_F(FastRender, DenseSceneWholeImageMatches) {
     synth::computeFull(fast.data());
     reference::renderFull(literal.data());
     EXPECT_EQ(firstDifference(0, synth::imageHeight), "");
+}
+
+int threadsOfThisProcess() {
+    const auto tasks = std::filesystem::directory_iterator("/proc/self/task");
+    return static_cast<int>(std::distance(begin(tasks), end(tasks)));
+}
+
+// The pool has the threads asked for, no more; a higher count adds threads; stopped, it has
+// none, and it starts again where a render needs it.
+TEST_F(FastRender, ThePoolHasTheThreadsAskedFor) {
+    testsupport::loadScene(testsupport::denseScene);
+    synth::stopRenderPool();
+    const int before = threadsOfThisProcess();
+    synth::setRenderThreads(2);
+    synth::startRenderPool();
+    EXPECT_EQ(threadsOfThisProcess(), before + 2);
+    expectPreviewsAgree("2 threads");
+    synth::setRenderThreads(5);
+    expectPreviewsAgree("5 threads");
+    EXPECT_EQ(threadsOfThisProcess(), before + 5);
+    synth::setRenderThreads(1);
+    expectPreviewsAgree("1 of 5 threads");
+    synth::stopRenderPool();
+    EXPECT_EQ(threadsOfThisProcess(), before);
+    synth::setRenderThreads(0);
+    expectPreviewsAgree("a pool started again");
 }
 
 TEST_F(FastRender, ExampleSceneWithTheCentreOnALatticePoint) {

@@ -62,6 +62,17 @@ int notWritten(int error) {
     return statusNotWritten;
 }
 
+// Standard output carries what a script reads (the stone number, the usage): a lost line is a
+// failure of its own, before any render or file.
+bool outputLost() {
+    if (std::fflush(stdout) == 0 && std::ferror(stdout) == 0) {
+        return false;
+    }
+    std::fprintf(stderr, "%s: standard output cannot be written: %s\n", programName,
+                 std::strerror(errno));
+    return true;
+}
+
 int readScene() {
     const char *const config = Options.config.c_str();
     if (const int error = params::readConfigFile(config); error != 0) {
@@ -86,7 +97,9 @@ int readScene() {
     if (!Options.stoneGiven) {
         std::printf("Stone %u\n", synth::stoneNumber);
     }
-    std::fflush(stdout);
+    if (outputLost()) {
+        return statusNoOutput;
+    }
     if (const int error = params::readPaletteFile(folderOf(Options.config).c_str()); error != 0) {
         char name[13];
         params::paletteFileName(name);
@@ -98,34 +111,13 @@ int readScene() {
     return 0;
 }
 
-} // namespace
-
-int runBatchRender(int argc, const char *const *argv) {
-    std::string why;
-    switch (parseRenderOptions(argc, argv, Options, why)) {
-    case ParseResult::help:
-        std::fputs(usageText(), stdout);
-        return statusWritten;
-    case ParseResult::refused:
-        std::fprintf(stderr, "%s: %s\nTry '%s --help' for the options.\n", programName, why.c_str(),
-                     programName);
-        return statusBadOptions;
-    case ParseResult::render:
-        break;
-    }
-    if (const int error = outputFolderError(Options.out); error != 0) {
-        return notWritten(error);
-    }
-    // No window, keyboard or speaker: the PC is there only for its clock.
-    pc::powerOn();
+int renderAndWrite() {
     if (const int status = readScene(); status != 0) {
         return status;
     }
-
     const int width = synth::scaledPixelGrid(Options.scale).columns;
     const int height = synth::scaledPixelGrid(Options.scale).rows;
     std::vector<std::uint8_t> image(static_cast<std::size_t>(width) * height);
-    synth::setRenderThreads(Options.threads);
     if (Options.preview) {
         synth::computePreviewScaled(image.data(), Options.scale);
     } else {
@@ -144,6 +136,34 @@ int runBatchRender(int argc, const char *const *argv) {
                                              params::PaletteTable.levels8);
 #endif
     return error == 0 ? statusWritten : notWritten(error);
+}
+
+} // namespace
+
+int runBatchRender(int argc, const char *const *argv) {
+    std::string why;
+    switch (parseRenderOptions(argc, argv, Options, why)) {
+    case ParseResult::help:
+        std::fputs(usageText(), stdout);
+        return outputLost() ? statusNoOutput : statusWritten;
+    case ParseResult::refused:
+        // The option's own text may hold control bytes, shown escaped as in every message.
+        std::fprintf(stderr, "%s: %s\nTry '%s --help' for the options.\n", programName,
+                     params::printable(why).c_str(), programName);
+        return statusBadOptions;
+    case ParseResult::render:
+        break;
+    }
+    if (const int error = outputFolderError(Options.out); error != 0) {
+        return notWritten(error);
+    }
+    // No window, keyboard or speaker: the PC is there only for its clock. The pool is made at
+    // start-up with the threads asked for, and joined before the program ends.
+    pc::powerOn();
+    synth::setRenderThreads(Options.threads);
+    const int status = renderAndWrite();
+    synth::stopRenderPool();
+    return status;
 }
 
 } // namespace host::render

@@ -6,8 +6,9 @@
 // writes one TGA or PNG file whole. Called by main().
 //
 // Exit statuses: 0 written; 2 bad options (one line and a pointer to --help on standard error);
-// 3 STONE.CFG or its palette unreadable; 4 the image not written. --help prints the usage on
-// standard output and ends with 0.
+// 3 STONE.CFG or its palette unreadable; 4 the image not written; 5 standard output cannot be
+// written (the stone number or the usage would be lost). --help prints the usage on standard
+// output and ends with 0.
 #pragma once
 
 namespace host::render {
@@ -16,6 +17,7 @@ inline constexpr int statusWritten = 0;
 inline constexpr int statusBadOptions = 2;
 inline constexpr int statusUnreadable = 3;
 inline constexpr int statusNotWritten = 4;
+inline constexpr int statusNoOutput = 5;
 
 int runBatchRender(int argc, const char *const *argv);
 

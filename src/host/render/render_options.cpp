@@ -278,7 +278,8 @@ const char *usageText() {
            "  --help          this text\n"
            "\n"
            "Exit status: 0 the image is written; 2 bad options; 3 STONE.CFG or its palette\n"
-           "cannot be read; 4 the image cannot be written (no file is left behind).\n";
+           "cannot be read; 4 the image cannot be written (no file is left behind); 5 standard\n"
+           "output cannot be written.\n";
 }
 
 } // namespace host::render

@@ -35,6 +35,8 @@ void startRenderPool() {}
 
 void setRenderThreads(int) {}
 
+void stopRenderPool() {}
+
 int renderThreads() {
     return 1;
 }
