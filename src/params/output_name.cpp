@@ -41,6 +41,15 @@ void setOutputName(const char *argument) {
                       sizeof OutputName.text - 1);
         refuseName(argument, reason);
     }
+    // Every save would fail on a name the file system cannot hold; the folders are the system's
+    // to judge when the first file is written.
+    if (built - base > static_cast<std::size_t>(longestFileName)) {
+        char reason[96];
+        std::snprintf(reason, sizeof reason,
+                      "too long for the platform, whose file names have at most %d characters",
+                      longestFileName);
+        refuseName(argument, reason);
+    }
     // The classic rule keeps the name within 12 characters, even where that cuts the extension.
     const std::size_t limit = classic ? classicNameLength : sizeof OutputName.text - 1;
     std::memset(OutputName.text, 0, sizeof OutputName.text);

@@ -8,8 +8,9 @@
 // become the counter's two upper-case hexadecimal digits: STONE.TGA gives STO00.TGA, STO01.TGA...
 // A bare name of up to 12 characters follows the classic 8.3-era rule exactly (at most 12
 // characters; fewer than two characters before the dot give 00 followed by the extension). Longer
-// names and names with folders are kept whole. A name whose file-name part has no dot, or that
-// does not fit the platform's path limit, is refused at start-up with a message and status 1.
+// names and names with folders are kept whole. A name whose file-name part has no dot, that does
+// not fit the platform's path limit, or whose file-name part (with its digits) is longer than the
+// platform allows one name, is refused at start-up with a message and status 1.
 #pragma once
 #include <climits>
 #include <cstdint>
@@ -18,6 +19,13 @@ namespace params {
 
 inline constexpr int classicNameLength = 12;
 inline constexpr int outputNameCapacity = PATH_MAX; // the longest path the platform opens, and 0
+// The longest single name (a path's last part) the platform takes: 255 on Linux, and on Windows,
+// where no header names it, 255 too.
+#ifdef NAME_MAX
+inline constexpr int longestFileName = NAME_MAX;
+#else
+inline constexpr int longestFileName = 255;
+#endif
 
 struct OutputNameRecord {
     char text[outputNameCapacity]; // the next file's name, zero-terminated

@@ -60,7 +60,14 @@ TEST(OutputName, EachSaveWritesTheCounterInUpperCaseHex) {
 
 TEST(OutputName, LongNamesAndFoldersAreKeptWhole) {
     const std::string deep = std::string(200, 'd') + "/" + std::string(200, 'e') + "/";
-    const std::string longest = std::string(params::outputNameCapacity - 1 - 4, 'L') + ".TGA";
+    std::string folders;
+    while (params::outputNameCapacity - 1 - folders.size() > params::longestFileName) {
+        folders += std::string(200, 'd') + "/";
+    }
+    // The longest path and, apart, the longest name the platform takes.
+    const std::string longest =
+        folders + std::string(params::outputNameCapacity - 1 - 4 - folders.size(), 'L') + ".TGA";
+    const std::string longName = std::string(params::longestFileName - 4, 'N') + ".TGA";
     const NameCase cases[] = {
         {"TEXTURE_GRANITE.TGA", "TEXTURE_GRANI00.TGA"},
         {"ABCDEFGHIJKLM.TGA", "ABCDEFGHIJK00.TGA"},
@@ -73,7 +80,8 @@ TEST(OutputName, LongNamesAndFoldersAreKeptWhole) {
         {"a/B.TGA", "a/00.TGA"},
         {"out/STONE.TAR.TGA", "out/STO00.TAR.TGA"},
         {deep + "GRANITE.TGA", deep + "GRANI00.TGA"},
-        {longest, std::string(longest.size() - 6, 'L') + "00.TGA"},
+        {longest, std::string(longest, 0, longest.size() - 6) + "00.TGA"},
+        {"out/" + longName, "out/" + std::string(longName.size() - 6, 'N') + "00.TGA"},
     };
     for (const NameCase &c : cases) {
         params::setOutputName(c.argument.c_str());
@@ -86,10 +94,21 @@ TEST(OutputName, LongNamesAndFoldersAreKeptWhole) {
 }
 
 TEST(OutputName, ANameWithoutExtensionIsRefusedAtStartUp) {
-    const std::string tooLong = std::string(params::outputNameCapacity - 2, 'L') + ".T";
+    const std::string folder = std::string(200, 'd') + "/";
+    std::string tooLong;
+    while (tooLong.size() + folder.size() < params::outputNameCapacity) {
+        tooLong += folder;
+    }
+    tooLong += std::string(params::outputNameCapacity - tooLong.size() - 2, 'L') + ".T";
     const std::string tooLongReason = "too long for the platform, whose paths have at most " +
                                       std::to_string(params::outputNameCapacity - 1) +
                                       " characters \n";
+    const std::string nameTooLong = "too long for the platform, whose file names have at most " +
+                                    std::to_string(params::longestFileName) + " characters \n";
+    const std::string longName = std::string(params::longestFileName - 3, 'N') + ".TGA";
+    // At the limit, but the two digits put before its dot make it two characters too long.
+    std::string longOnceNumbered(params::longestFileName, 'x');
+    longOnceNumbered[0] = '.';
     const struct {
         std::string argument;
         std::string message;
@@ -104,6 +123,10 @@ TEST(OutputName, ANameWithoutExtensionIsRefusedAtStartUp) {
         {std::string(params::outputNameCapacity - 5, 'F') + "/.T",
          "Output name \"" + std::string(params::outputNameCapacity - 5, 'F') +
              "/.T\" refused: " + tooLongReason},
+        {longName, "Output name \"" + longName + "\" refused: " + nameTooLong},
+        {"out/" + longName, "Output name \"out/" + longName + "\" refused: " + nameTooLong},
+        {"out/" + longOnceNumbered,
+         "Output name \"out/" + longOnceNumbered + "\" refused: " + nameTooLong},
         // Control bytes are shown escaped, never sent to the terminal.
         {"\x1B]0;owned\x07", "Output name \"\\x1B]0;owned\\x07\" refused: the file name needs"},
     };
