@@ -12,14 +12,14 @@
 
 #include <filesystem>
 
-#include "child_process.h"
+#include "support/child_process.h"
 #include "support/temp_dir.h"
 
 namespace {
 
-using rendertest::Finished;
-using rendertest::runExecutable;
+using testsupport::Finished;
 using testsupport::readFile;
+using testsupport::runExecutable;
 using testsupport::TempDir;
 
 Finished render(const std::vector<std::string> &args) {
@@ -93,7 +93,7 @@ TEST(RenderBinary, BadOptionsSayWhatIsWrongAndEndWithStatusTwo) {
             << line;
         EXPECT_EQ(done.out, "") << line;
     }
-    EXPECT_EQ(rendertest::folderListing(), (std::vector<std::string>{"STONE.CFG", "STONE.PAL"}));
+    EXPECT_EQ(testsupport::folderListing(), (std::vector<std::string>{"STONE.CFG", "STONE.PAL"}));
 }
 
 TEST(RenderBinary, HelpPrintsTheUsage) {
@@ -116,13 +116,13 @@ TEST(RenderBinary, AnUnwritableStandardOutputEndsWithStatusFive) {
     testsupport::writeScene();
     for (const char *line :
          {"quelbor-render a.tga >/dev/full", "quelbor-render --help >/dev/full"}) {
-        const Finished done = rendertest::runShell(line);
+        const Finished done = testsupport::runShell(line);
         EXPECT_EQ(done.status, 5) << line;
         EXPECT_EQ(done.err,
                   "quelbor-render: standard output cannot be written: No space left on device\n")
             << line;
     }
-    EXPECT_EQ(rendertest::folderListing(), (std::vector<std::string>{"STONE.CFG", "STONE.PAL"}));
+    EXPECT_EQ(testsupport::folderListing(), (std::vector<std::string>{"STONE.CFG", "STONE.PAL"}));
 }
 
 // Under valgrind's full leak check: --threads N starts N threads, and all are joined at the end.
@@ -188,7 +188,7 @@ TEST(RenderBinary, ImagesThatCannotBeWrittenEndWithStatusFourAndLeaveNothing) {
         EXPECT_EQ(done.err,
                   "quelbor-render: image \"" + c.out + "\" not written: " + c.reason + "\n");
     }
-    EXPECT_EQ(rendertest::folderListing(),
+    EXPECT_EQ(testsupport::folderListing(),
               (std::vector<std::string>{"STONE.CFG", "STONE.PAL", "plain", "taken.tga"}));
     EXPECT_TRUE(std::filesystem::is_empty("taken.tga"));
 }
@@ -226,21 +226,21 @@ TEST(RenderBinary, PngAndTgaHoldTheSameImage) {
                                              "\x00\x05\xC0\x03\x08\x20",
                                              18));
     const std::string png = readFile("a.PNG");
-    const std::string header = rendertest::pngChunk(png, "IHDR");
+    const std::string header = testsupport::pngChunk(png, "IHDR");
     ASSERT_EQ(header.size(), 13u);
     EXPECT_EQ(header.substr(0, 8), std::string("\x00\x00\x05\x00\x00\x00\x03\xC0", 8));
     EXPECT_EQ(header[8], 8); // bits per index
     EXPECT_EQ(header[9], 3); // colour type: indexed
-    const std::string palette = rendertest::pngChunk(png, "PLTE");
+    const std::string palette = testsupport::pngChunk(png, "PLTE");
     ASSERT_EQ(palette.size(), 768u);
     for (int i = 0; i < 256 * 3; i += 3) {
         // The TGA's map holds blue, green, red; the PNG's palette red, green, blue.
         const std::string rgb{tga[18 + i + 2], tga[18 + i + 1], tga[18 + i]};
         EXPECT_EQ(palette.substr(i, 3), rgb) << "entry " << i / 3;
     }
-    EXPECT_EQ(rendertest::pngChunk(png, "tRNS"), "");
+    EXPECT_EQ(testsupport::pngChunk(png, "tRNS"), "");
 
-    ASSERT_EQ(rendertest::runShell("convert a.PNG -depth 8 rgb:decoded.rgb").status, 0);
+    ASSERT_EQ(testsupport::runShell("convert a.PNG -depth 8 rgb:decoded.rgb").status, 0);
     const std::string decoded = readFile("decoded.rgb");
     ASSERT_EQ(decoded.size(), 3 * pixels);
     std::size_t differing = 0;
@@ -335,7 +335,7 @@ TEST(StoneChoice, BadQuelborStoneValuesEndWithStatusOneBeforeTheWindow) {
                       "\" refused: a stone number is a whole number from 0 to 1573039 \n");
         EXPECT_EQ(done.err, "");
     }
-    EXPECT_EQ(rendertest::folderListing(), (std::vector<std::string>{"STONE.CFG", "STONE.PAL"}));
+    EXPECT_EQ(testsupport::folderListing(), (std::vector<std::string>{"STONE.CFG", "STONE.PAL"}));
 }
 
 } // namespace

@@ -129,19 +129,14 @@ TEST(RenderOptions, ViewValueLimits) {
         bool taken;
         float value; // when taken and not NaN
     } cases[] = {
-        {"1e-50", true, 0.0f},          {"-1e-310", true, -0.0f},
-        {"inf", true, inf},             {"-inf", true, -inf},
-        {"nan", true, 0.0f},            {"-nan", true, 0.0f},
-        {"", false, 0},                 {" 1", false, 0},
-        {"1 ", false, 0},               {"1,", false, 0},
-        {"0.5x", false, 0},             {"--1", false, 0},
-        {"0..1", false, 0},             {"1e39", false, 0},
-        {"-3.4028235677973366e38", false, 0},
-        {"1e309", false, 0},            {"-1e400", false, 0},
-        {std::string(400, '9'), false, 0},
-        {"infinity", false, 0},         {"INF", false, 0},
-        {"+inf", false, 0},             {"NaN", false, 0},
-        {"nan(1)", false, 0},           {"0x1p128", false, 0},
+        {"1e-50", true, 0.0f},  {"-1e-310", true, -0.0f}, {"inf", true, inf},
+        {"-inf", true, -inf},   {"nan", true, 0.0f},      {"-nan", true, 0.0f},
+        {"", false, 0},         {" 1", false, 0},         {"1 ", false, 0},
+        {"1,", false, 0},       {"0.5x", false, 0},       {"--1", false, 0},
+        {"0..1", false, 0},     {"1e39", false, 0},       {"-3.4028235677973366e38", false, 0},
+        {"1e309", false, 0},    {"-1e400", false, 0},     {std::string(400, '9'), false, 0},
+        {"infinity", false, 0}, {"INF", false, 0},        {"+inf", false, 0},
+        {"NaN", false, 0},      {"nan(1)", false, 0},     {"0x1p128", false, 0},
     };
     for (const auto &c : cases) {
         float v = 7.0f;

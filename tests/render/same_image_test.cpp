@@ -6,8 +6,8 @@
 #include <filesystem>
 #include <sstream>
 
-#include "child_process.h"
 #include "host/scripted/scripted_front_end.h"
+#include "support/child_process.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -60,7 +60,7 @@ void expectLineRemakes(const std::string &folder, const std::string &line,
     const std::string original = readFile(folder + "/" + saved);
     ASSERT_EQ(original.size(), 307986u);
     std::filesystem::remove(folder + "/" + saved);
-    const rendertest::Finished done = rendertest::runShell("cd '" + folder + "' && " + line);
+    const testsupport::Finished done = testsupport::runShell("cd '" + folder + "' && " + line);
     ASSERT_EQ(done.status, 0) << line << "\n" << done.err;
     EXPECT_EQ(done.err, "");
     EXPECT_TRUE(readFile(folder + "/" + saved) == original) << line;
@@ -110,10 +110,11 @@ TEST(SameImage, QuelborStoneSeedsTheFieldAndTheLogNamesIt) {
     // The chosen stone, not that of the tick count: the same image from --stone 4242 and the
     // STONE.CFG view, with no --view at all.
     const std::string saved = readFile("STO00.TGA");
-    const rendertest::Finished done = rendertest::runShell("quelbor-render --stone 4242 AGAIN.TGA");
+    const testsupport::Finished done =
+        testsupport::runShell("quelbor-render --stone 4242 AGAIN.TGA");
     ASSERT_EQ(done.status, 0) << done.err;
     EXPECT_TRUE(readFile("AGAIN.TGA") == saved);
-    const rendertest::Finished other = rendertest::runShell("quelbor-render --stone 7 TICK.TGA");
+    const testsupport::Finished other = testsupport::runShell("quelbor-render --stone 7 TICK.TGA");
     ASSERT_EQ(other.status, 0) << other.err;
     EXPECT_FALSE(readFile("TICK.TGA") == saved);
 }

@@ -1,4 +1,4 @@
-# link.cmake -- the live host's tests: the SDL front end, Xlib to watch the X server, the binary
+# link.cmake -- the SDL host's tests: its key translation, and the live host under Xlib and the binary
 find_package(X11 REQUIRED)
 target_link_libraries(quelbor_tests_sdl PRIVATE quelbor_sdl X11::X11)
 target_compile_definitions(quelbor_tests_sdl PRIVATE QUELBOR_BINARY="$<TARGET_FILE:quelbor>")

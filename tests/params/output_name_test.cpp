@@ -138,7 +138,8 @@ TEST(OutputName, ANameWithoutExtensionIsRefusedAtStartUp) {
         EXPECT_EQ(run.status, params::refusedNameStatus) << c.argument;
         EXPECT_NE(run.output.find(c.message), std::string::npos) << run.output;
         EXPECT_TRUE(run.modesSet.empty()) << c.argument;
-        EXPECT_EQ(filestest::folderListing(), (std::vector<std::string>{"STONE.CFG", "STONE.PAL"}));
+        EXPECT_EQ(testsupport::folderListing(),
+                  (std::vector<std::string>{"STONE.CFG", "STONE.PAL"}));
     }
 }
 

@@ -1,9 +1,10 @@
-// files_fixture.h -- shared fixtures of the file tests: a test image, a palette, child processes
+// files_fixture.h -- shared fixtures of the file tests: a test image, a palette, stb_image
 #pragma once
 #include <functional>
 #include <string>
 #include <vector>
 
+#include "support/child_process.h"
 #include "support/temp_dir.h"
 
 namespace filestest {
@@ -29,17 +30,5 @@ Decoded decodeWithStb(const std::string &path);
 // True if the file at path holds exactly the image of ImageBuffer with levels8's colours, as read
 // by stb_image; otherwise false with the first difference in why.
 bool decodesToImageBuffer(const std::string &path, std::string &why);
-
-// The names in a folder (hidden ones included), sorted.
-std::vector<std::string> folderListing(const std::string &folder = ".");
-
-// Runs body in a forked child whose standard output is captured; the child ends with status 0
-// when body returns.
-struct ChildEnd {
-    bool exited = false;
-    int status = -1; // exit status, or the signal that ended it
-    std::string output;
-};
-ChildEnd runInChild(const std::function<void()> &body);
 
 } // namespace filestest

@@ -1,9 +1,10 @@
 // child_process.h -- running an executable as a user would: arguments, environment, folder
 #pragma once
+#include <functional>
 #include <string>
 #include <vector>
 
-namespace rendertest {
+namespace testsupport {
 
 struct Finished {
     int status = -1; // exit status; 128 + the signal for a process a signal ended
@@ -26,4 +27,13 @@ std::vector<std::string> folderListing(const std::string &folder = ".");
 // The first bytes of the PNG chunk of this type (after its length and type), or "" if none.
 std::string pngChunk(const std::string &png, const char *type);
 
-} // namespace rendertest
+// Runs body in a forked child whose standard output is captured; the child ends with status 0
+// when body returns.
+struct ChildEnd {
+    bool exited = false;
+    int status = -1; // exit status, or the signal that ended it
+    std::string output;
+};
+ChildEnd runInChild(const std::function<void()> &body);
+
+} // namespace testsupport

@@ -24,7 +24,7 @@
 
 namespace {
 
-using filestest::folderListing;
+using testsupport::folderListing;
 using testsupport::readFile;
 using testsupport::TempDir;
 using testsupport::writeFile;
@@ -126,7 +126,7 @@ TEST(ReplaceRule, WhatStandsUnderTheNameDecidesAndAUsersFileKeepsItsMode) {
                 ASSERT_EQ(mkdir("OUT.TGA", static_cast<mode_t>(c.mode)), 0);
                 break;
             }
-            const auto end = filestest::runInChild([&] {
+            const auto end = testsupport::runInChild([&] {
                 becomeOrdinaryUser();
                 umask(027);
                 params::wholeFileTestSeams = {!unnamed, nullptr};
@@ -183,7 +183,7 @@ TEST(SaveInterrupted, ACaughtSignalMidSaveLeavesNoTemporaryFile) {
             params::resetUnfinishedSave();
             writeFile("STO00.TGA", oldBytes);
             signalToSend = signalNumber;
-            const auto end = filestest::runInChild([unnamed] {
+            const auto end = testsupport::runInChild([unnamed] {
                 signal(signalToSend, SIG_DFL);
                 rlimit noCore{0, 0};
                 setrlimit(RLIMIT_CORE, &noCore);
@@ -213,7 +213,7 @@ TEST(SaveInterrupted, AFileSizeLimitSignalLeavesNoTemporaryFile) {
     params::setOutputName("STONE.TGA");
     params::resetUnfinishedSave();
     writeFile("STO00.TGA", oldBytes);
-    const auto end = filestest::runInChild([] {
+    const auto end = testsupport::runInChild([] {
         signal(SIGXFSZ, SIG_DFL);
         rlimit noCore{0, 0};
         setrlimit(RLIMIT_CORE, &noCore);
@@ -256,7 +256,7 @@ TEST(Reading, OnlyRegularFilesAreReadAndNothingWaits) {
     };
     for (const auto &c : cases) {
         // In a child with an alarm: a read that waited for a FIFO's writer would end it.
-        const auto end = filestest::runInChild([&] {
+        const auto end = testsupport::runInChild([&] {
             alarm(5);
             std::string bytes = "stale";
             const int error = params::readFileStart(c.name, bytes, c.limit, c.links);

@@ -5,10 +5,10 @@
 
 #include <filesystem>
 
-#include "child_process.h"
 #include "host/scripted/scripted_front_end.h"
 #include "params/scene_params.h"
 #include "params/stone_log.h"
+#include "support/child_process.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -60,7 +60,7 @@ TEST(StoneLog, TheLineHoldsTheRenderedViewNotTheCurrentOne) {
         << line;
     const std::string saved = readFile("STO00.TGA");
     std::filesystem::remove("STO00.TGA");
-    ASSERT_EQ(rendertest::runShell(line).status, 0);
+    ASSERT_EQ(testsupport::runShell(line).status, 0);
     EXPECT_TRUE(readFile("STO00.TGA") == saved);
 }
 
@@ -76,7 +76,7 @@ TEST(StoneLog, AwkwardNamesAreQuotedForTheShell) {
     for (const std::string name : {"my stone's 00.TGA", "-00.TGA", "new\nline00.TGA"}) {
         const std::string line = params::stoneLogLine(name.c_str(), image);
         EXPECT_EQ(line.find('\n'), std::string::npos) << line;
-        const rendertest::Finished done = rendertest::runShell(line);
+        const testsupport::Finished done = testsupport::runShell(line);
         ASSERT_EQ(done.status, 0) << line << "\n" << done.err;
         EXPECT_TRUE(std::filesystem::exists(name)) << line;
         EXPECT_EQ(std::filesystem::file_size(name), 307986u);

@@ -120,7 +120,7 @@ TEST(PaletteLoad, AFileThatCannotBeReadEndsTheProgramInTextMode) {
         EXPECT_EQ(run.status, 1) << c.column;
         EXPECT_NE(run.output.find(c.message), std::string::npos) << run.output;
         EXPECT_TRUE(run.modesSet.empty()) << c.column; // the screen never left text mode
-        EXPECT_EQ(filestest::folderListing(),
+        EXPECT_EQ(testsupport::folderListing(),
                   (std::vector<std::string>{"FOLDER.PAL", "STONE.CFG"}));
     }
 }

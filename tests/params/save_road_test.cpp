@@ -30,7 +30,7 @@ TEST(SaveRoad, F10HeldSavesOneNumberedImagePerPass) {
     const auto run = host::scripted::runProgram({"STONE.TGA"}, holdF10(3));
     EXPECT_FALSE(run.scriptRanOut);
     EXPECT_EQ(run.status, 0);
-    EXPECT_EQ(filestest::folderListing(),
+    EXPECT_EQ(testsupport::folderListing(),
               (Listing{"STO00.TGA", "STO01.TGA", "STO02.TGA", "STONE.CFG", "STONE.ERR", "STONE.LOG",
                        "STONE.PAL"}));
     for (const char *name : {"STO00.TGA", "STO01.TGA", "STO02.TGA"}) {
@@ -45,7 +45,7 @@ TEST(SaveRoad, The257thSaveTakesTheFirstNameAgain) {
     testsupport::writeScene();
     const auto run = host::scripted::runProgram({"AB.TGA"}, holdF10(258));
     EXPECT_FALSE(run.scriptRanOut);
-    const Listing files = filestest::folderListing();
+    const Listing files = testsupport::folderListing();
     ASSERT_EQ(files.size(), 256u + 4u);
     EXPECT_EQ(files.front(), "00.TGA");
     EXPECT_EQ(files[10], "0A.TGA");

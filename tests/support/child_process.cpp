@@ -1,5 +1,5 @@
 // child_process.cpp -- fork, exec and the child's output through files
-#include "child_process.h"
+#include "support/child_process.h"
 
 #include <sys/wait.h>
 #include <unistd.h>
@@ -12,7 +12,7 @@
 #include <fstream>
 #include <sstream>
 
-namespace rendertest {
+namespace testsupport {
 namespace {
 
 std::string slurp(std::FILE *file) {
@@ -95,4 +95,34 @@ std::string pngChunk(const std::string &png, const char *type) {
     return "";
 }
 
-} // namespace rendertest
+ChildEnd runInChild(const std::function<void()> &body) {
+    int pipeEnds[2];
+    if (pipe(pipeEnds) != 0) {
+        return {};
+    }
+    std::fflush(nullptr);
+    const pid_t child = fork();
+    if (child == 0) {
+        close(pipeEnds[0]);
+        dup2(pipeEnds[1], STDOUT_FILENO);
+        close(pipeEnds[1]);
+        body();
+        std::fflush(nullptr);
+        _exit(0);
+    }
+    close(pipeEnds[1]);
+    ChildEnd end;
+    char buffer[4096];
+    ssize_t n = 0;
+    while ((n = read(pipeEnds[0], buffer, sizeof buffer)) > 0) {
+        end.output.append(buffer, static_cast<std::size_t>(n));
+    }
+    close(pipeEnds[0]);
+    int status = 0;
+    waitpid(child, &status, 0);
+    end.exited = WIFEXITED(status);
+    end.status = end.exited ? WEXITSTATUS(status) : WTERMSIG(status);
+    return end;
+}
+
+} // namespace testsupport

@@ -91,7 +91,7 @@ TEST(TargaFile, AnExistingFileIsReplacedByExactlyOneImage) {
     std::string why;
     EXPECT_EQ(readFile("STO00.TGA").size(), 307986u);
     EXPECT_TRUE(filestest::decodesToImageBuffer("STO00.TGA", why)) << why;
-    EXPECT_EQ(filestest::folderListing(), (std::vector<std::string>{"PAL.BIN", "STO00.TGA"}));
+    EXPECT_EQ(testsupport::folderListing(), (std::vector<std::string>{"PAL.BIN", "STO00.TGA"}));
 }
 
 TEST(TargaFile, SavesIntoFoldersUnderLongNames) {
@@ -104,7 +104,7 @@ TEST(TargaFile, SavesIntoFoldersUnderLongNames) {
     params::writeTarga(synth::ImageBuffer, params::PaletteTable.levels8);
     params::nextOutputName();
     params::writeTarga(synth::ImageBuffer, params::PaletteTable.levels8);
-    EXPECT_EQ(filestest::folderListing("renders/granite.v2"),
+    EXPECT_EQ(testsupport::folderListing("renders/granite.v2"),
               (std::vector<std::string>{"TEXTURE_GRANI00.TGA", "TEXTURE_GRANI01.TGA"}));
     std::string why;
     EXPECT_TRUE(filestest::decodesToImageBuffer("renders/granite.v2/TEXTURE_GRANI01.TGA", why))

@@ -1,4 +1,4 @@
-// files_fixture.cpp -- the test image, the test palette, decoding with stb_image, child processes
+// files_fixture.cpp -- the test image, the test palette, decoding with stb_image
 #include "files_fixture.h"
 
 #include <stb/stb_image.h>
@@ -82,45 +82,6 @@ bool decodesToImageBuffer(const std::string &path, std::string &why) {
         }
     }
     return true;
-}
-
-std::vector<std::string> folderListing(const std::string &folder) {
-    std::vector<std::string> names;
-    for (const auto &entry : std::filesystem::directory_iterator(folder)) {
-        names.push_back(entry.path().filename().string());
-    }
-    std::sort(names.begin(), names.end());
-    return names;
-}
-
-ChildEnd runInChild(const std::function<void()> &body) {
-    int pipeEnds[2];
-    if (pipe(pipeEnds) != 0) {
-        return {};
-    }
-    std::fflush(nullptr);
-    const pid_t child = fork();
-    if (child == 0) {
-        close(pipeEnds[0]);
-        dup2(pipeEnds[1], STDOUT_FILENO);
-        close(pipeEnds[1]);
-        body();
-        std::fflush(nullptr);
-        _exit(0);
-    }
-    close(pipeEnds[1]);
-    ChildEnd end;
-    char buffer[4096];
-    ssize_t n = 0;
-    while ((n = read(pipeEnds[0], buffer, sizeof buffer)) > 0) {
-        end.output.append(buffer, static_cast<std::size_t>(n));
-    }
-    close(pipeEnds[0]);
-    int status = 0;
-    waitpid(child, &status, 0);
-    end.exited = WIFEXITED(status);
-    end.status = end.exited ? WEXITSTATUS(status) : WTERMSIG(status);
-    return end;
 }
 
 } // namespace filestest

@@ -25,7 +25,7 @@
 
 namespace {
 
-using filestest::folderListing;
+using testsupport::folderListing;
 using testsupport::readFile;
 using testsupport::TempDir;
 using Listing = std::vector<std::string>;
@@ -82,7 +82,7 @@ TEST(SaveInterrupted, AProcessEndedMidSaveLeavesTheOldFileOrNothing) {
                     stopAt = at;
                     stopByKill = kill;
                     params::wholeFileTestSeams.pieceWritten = stopTheProcess;
-                    const auto end = filestest::runInChild([] {
+                    const auto end = testsupport::runInChild([] {
                         params::writeTarga(synth::ImageBuffer, params::PaletteTable.levels8);
                     });
                     params::wholeFileTestSeams.pieceWritten = nullptr;
@@ -114,7 +114,7 @@ TEST(SaveInterrupted, AnEmergencyExitFromAnotherThreadLeavesNoStrayFile) {
         for (int trial = 0; trial < 40; ++trial, micros = micros * 23 / 20) {
             SaveScene scene(mode, true);
             const auto delay = std::chrono::microseconds(micros);
-            const auto end = filestest::runInChild([delay] {
+            const auto end = testsupport::runInChild([delay] {
                 std::thread handler([delay] {
                     std::this_thread::sleep_for(delay);
                     params::discardUnfinishedSave();
@@ -149,7 +149,7 @@ std::string notSaved(const char *name, const char *reason) {
 TEST(SaveFails, AFileSizeLimitKeepsTheOldImage) {
     for (const Mode mode : {Mode::unnamed, Mode::namedTemporary}) {
         SaveScene scene(mode, true);
-        const auto end = filestest::runInChild([] {
+        const auto end = testsupport::runInChild([] {
             signal(SIGXFSZ, SIG_IGN);
             const rlimit limit{100000, 100000};
             setrlimit(RLIMIT_FSIZE, &limit);
@@ -165,10 +165,10 @@ TEST(SaveFails, AFileSizeLimitKeepsTheOldImage) {
 
 // Runs body in a child with a private mount of a small file system at "disk"; the child prints
 // "unavailable" where mounts are not allowed.
-filestest::ChildEnd withSmallDisk(const char *options, unsigned long flags,
-                                  const std::function<void()> &body) {
+testsupport::ChildEnd withSmallDisk(const char *options, unsigned long flags,
+                                    const std::function<void()> &body) {
     mkdir("disk", 0755);
-    return filestest::runInChild([&] {
+    return testsupport::runInChild([&] {
         if (unshare(CLONE_NEWNS) != 0 ||
             mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr)) {
             std::printf("unavailable");
@@ -221,7 +221,7 @@ TEST(SaveFails, AFolderThatCannotTakeTheFileIsReported) {
     };
     for (const auto &c : cases) {
         params::setOutputName(c.argument);
-        const auto end = filestest::runInChild(
+        const auto end = testsupport::runInChild(
             [] { params::writeTarga(synth::ImageBuffer, params::PaletteTable.levels8); });
         EXPECT_EQ(end.output, notSaved(c.name, c.reason));
         EXPECT_EQ(folderListing(), (Listing{"PAL.BIN", "plain"}));
@@ -243,7 +243,7 @@ TEST(SaveFails, AFolderThatCannotTakeTheFileIsReported) {
     if (geteuid() != 0) {
         mkdir("locked", 0555);
         params::setOutputName("locked/STONE.TGA");
-        const auto end = filestest::runInChild(
+        const auto end = testsupport::runInChild(
             [] { params::writeTarga(synth::ImageBuffer, params::PaletteTable.levels8); });
         EXPECT_EQ(end.output, notSaved("locked/STO00.TGA", "Permission denied"));
         EXPECT_EQ(folderListing("locked"), Listing{});
