@@ -10,6 +10,8 @@
 # sigint/sigterm/sighup_mid_save without unnamed files, the signal during a slow save ends the
 #                                program by that signal; the old image and no .part file remain
 # sigkill_mid_save               the old image remains (the .part file that SIGKILL leaves is noted)
+# signal_after_failed_save       standard output a file: after a save that failed, TERM, INT or HUP
+#                                ends the program, and the save's message is in the file
 # fifo_config, fifo_palette      a FIFO with no writer: refused at once, status 1, no window
 # fifo_echo                      STONE.ERR a FIFO: the message, Esc still ends with status 0
 # link_echo                      STONE.ERR a link: the link replaced by the echo, target untouched
@@ -127,6 +129,30 @@ case_sigterm_mid_save() { signal_mid_save TERM; }
 case_sighup_mid_save() { signal_mid_save HUP; }
 case_sigkill_mid_save() { signal_mid_save KILL; }
 
+# Standard output a file, which the C library would buffer in blocks: a save refused (a folder
+# under the image's name), then a signal. The message printed before the signal is in the file.
+case_signal_after_failed_save() {
+  local signal number message='Image "STO00.TGA" not saved: Is a directory'
+  for signal in TERM INT HUP; do
+    number=$(kill -l "$signal")
+    fresh_scene
+    mkdir "$SCENE/STO00.TGA"
+    launcher "env --default-signal=INT,TERM,HUP"
+    e2e_launch STONE.TGA
+    e2e_window
+    e2e_wait_file "$SCENE/STONE.ERR"
+    sleep 0.3
+    e2e_key F10 0.05
+    sleep 0.8
+    kill -s "$signal" "$APP_PID"
+    e2e_wait_exit 10
+    [ "$APP_STATUS" -eq $((128 + number)) ] || fail "status $APP_STATUS, not ended by SIG$signal"
+    grep -qF "$message" "$E2E_TMP/out.txt" \
+      || fail "SIG$signal: the message was lost; the file holds: $(cat "$E2E_TMP/out.txt")"
+  done
+  note "TERM, INT, HUP after a failed save: '$message' is in the file each time"
+}
+
 # A FIFO with no writer in place of a file that is read: refused at once, status 1, no window.
 fifo_read() {
   local file="$1" message="$2"
@@ -216,7 +242,7 @@ case_too_long_output_name() {
 
 failed=0
 for case in ordinary_user_saves sigint_mid_save sigterm_mid_save sighup_mid_save \
-  sigkill_mid_save fifo_config fifo_palette fifo_echo link_echo control_bytes_in_output_name \
+  sigkill_mid_save signal_after_failed_save fifo_config fifo_palette fifo_echo link_echo control_bytes_in_output_name \
   control_bytes_in_palette_name too_long_output_name; do
   echo "case $case"
   set +e

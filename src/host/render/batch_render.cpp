@@ -12,6 +12,7 @@
 #ifndef QUELBOR_NO_PNG
 #include "host/render/png_writer.h"
 #endif
+#include "host/common/line_output.h"
 #include "host/render/progress_bar.h"
 #include "host/render/render_options.h"
 #include "params/config_file.h"
@@ -141,6 +142,7 @@ int renderAndWrite() {
 } // namespace
 
 int runBatchRender(int argc, const char *const *argv) {
+    host::lineBufferedOutput();
     std::string why;
     switch (parseRenderOptions(argc, argv, Options, why)) {
     case ParseResult::help:

@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "app/driver.h"
+#include "host/common/line_output.h"
 #include "pc/bios/bios_data_area.h"
 #include "pc/bios/clock.h"
 #include "pc/devices/interrupts.h"
@@ -106,6 +107,7 @@ class OutputCapture {
         std::fflush(stdout);
         saved_ = dup(STDOUT_FILENO);
         dup2(fileno(file_), STDOUT_FILENO);
+        lineBufferedOutput(); // as every host has it
     }
     std::string finish() {
         std::fflush(stdout);

@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "app/driver.h"
+#include "host/common/line_output.h"
 #include "host/sdl/library_noise.h"
 #include "host/sdl/scan_codes.h"
 #include "host/sdl/screen.h"
@@ -289,6 +290,7 @@ int run(int argc, char **argv) {
 }
 
 int run(int argc, char **argv, Program program) {
+    lineBufferedOutput();
     Mailbox.hostThread = std::this_thread::get_id();
     {
         std::lock_guard guard(Mailbox.lock);

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "host/common/dac_colours.h"
+#include "host/common/line_output.h"
 #include "host/common/scan_codes.h"
 #include "params/scene_params.h"
 #include "pc/bios/bios_data_area.h"
@@ -157,6 +158,7 @@ extern "C" {
 // now, as the program would read it) and, if given, the view. Returns the stone number.
 EMSCRIPTEN_KEEPALIVE std::uint32_t quelbor_prepare(int stone, int hasView, float x, float y,
                                                    float z, float phi, float the, float zoom) {
+    host::lineBufferedOutput();
     pc::powerOn();
     std::uint32_t ticks = 0;
     if (stone < 0) {
