@@ -1,23 +1,15 @@
 # install.cmake -- what `cmake --install` puts in place, and the Debian package CPack makes of it
 #
-# Included at the end of the top-level CMakeLists.txt, once every program target is defined.
+# Included at the end of the top-level CMakeLists.txt in the full build, once the programs exist.
 include(GNUInstallDirs)
 
 set(quelbor_packaging ${CMAKE_CURRENT_LIST_DIR})
 
-install(TARGETS quelbor RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+install(TARGETS quelbor quelbor-render RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(PROGRAMS ${quelbor_packaging}/quelbor-example DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(FILES ${quelbor_packaging}/quelbor.1 ${quelbor_packaging}/quelbor-example.1
+              ${quelbor_packaging}/quelbor-render.1
         DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
-# The renderer without a window, wherever the top-level file defines it: looked for once the whole
-# file has been read.
-function(quelbor_install_renderer)
-  if(TARGET quelbor-render)
-    install(TARGETS quelbor-render RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-    install(FILES ${quelbor_packaging}/quelbor-render.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
-  endif()
-endfunction()
-cmake_language(DEFER DIRECTORY ${CMAKE_SOURCE_DIR} CALL quelbor_install_renderer)
 
 # The example scenes, read-only references that quelbor-example copies from.
 install(DIRECTORY ${CMAKE_SOURCE_DIR}/examples/ DESTINATION ${CMAKE_INSTALL_DATADIR}/quelbor/examples)
