@@ -12,27 +12,35 @@
 namespace params {
 namespace {
 
-// TGA colour maps hold blue, green, red; the palette holds red, green, blue.
 std::array<std::uint8_t, paletteBytes> colourMap{};
-
-void buildColourMap(std::span<const std::uint8_t, paletteBytes> levels8) {
-    for (int i = 0; i < paletteEntries; ++i) {
-        colourMap[3 * i + 0] = levels8[3 * i + 2];
-        colourMap[3 * i + 1] = levels8[3 * i + 1];
-        colourMap[3 * i + 2] = levels8[3 * i + 0];
-    }
-}
 
 } // namespace
 
-int writeTargaFile(const char *name, const std::uint8_t *pixels, int width, int height,
-                   std::span<const std::uint8_t, paletteBytes> levels8) {
+std::array<std::uint8_t, targaHeaderBytes> targaHeaderOf(int width, int height) {
     std::array<std::uint8_t, targaHeaderBytes> header = targaHeader;
     header[12] = static_cast<std::uint8_t>(width & 0xFF);
     header[13] = static_cast<std::uint8_t>(width >> 8);
     header[14] = static_cast<std::uint8_t>(height & 0xFF);
     header[15] = static_cast<std::uint8_t>(height >> 8);
-    buildColourMap(levels8);
+    return header;
+}
+
+// TGA colour maps hold blue, green, red; the palette holds red, green, blue.
+std::array<std::uint8_t, paletteBytes>
+targaColourMap(std::span<const std::uint8_t, paletteBytes> levels8) {
+    std::array<std::uint8_t, paletteBytes> map{};
+    for (int i = 0; i < paletteEntries; ++i) {
+        map[3 * i + 0] = levels8[3 * i + 2];
+        map[3 * i + 1] = levels8[3 * i + 1];
+        map[3 * i + 2] = levels8[3 * i + 0];
+    }
+    return map;
+}
+
+int writeTargaFile(const char *name, const std::uint8_t *pixels, int width, int height,
+                   std::span<const std::uint8_t, paletteBytes> levels8) {
+    const std::array<std::uint8_t, targaHeaderBytes> header = targaHeaderOf(width, height);
+    colourMap = targaColourMap(levels8);
     const FilePiece pieces[] = {
         {header.data(), header.size()},
         {colourMap.data(), colourMap.size()},

@@ -32,6 +32,11 @@ bool writeTarga(std::span<const std::uint8_t, targaPixelBytes> image,
 // The same layout for any image of palette indices, top row first, with its own width and
 // height in the header (the batch renderer's finer images; 1 to 65535 each way), written whole
 // under name. Returns 0, or the errno that kept the file from being written; prints nothing.
+// The header of an image of that size, and the colour map (blue, green, red per entry) of a
+// palette: the parts before the pixels, for writers that stream the pixels.
+std::array<std::uint8_t, targaHeaderBytes> targaHeaderOf(int width, int height);
+std::array<std::uint8_t, 768> targaColourMap(std::span<const std::uint8_t, 768> levels8);
+
 int writeTargaFile(const char *name, const std::uint8_t *pixels, int width, int height,
                    std::span<const std::uint8_t, 768> levels8);
 

@@ -49,6 +49,18 @@ int readFileStart(const char *name, std::string &bytes, std::size_t limit,
 // (ECANCELED once the program is ending). Main thread only.
 int writeWholeFile(const char *name, const FilePiece *pieces, int pieceCount);
 
+// A file written piece by piece as its bytes are made (the batch renderer's large images), with
+// writeWholeFile's rules: what stands under the name is checked when it is opened and again when
+// it is finished, and the name is taken only by finishStreamedFile, in one step. Up to
+// maxStreamedFiles at once; each is identified by the slot openStreamedFile gives. Where the file
+// system (or the platform) has no unnamed files the bytes are kept in memory until the finish.
+// Main thread only.
+inline constexpr int maxStreamedFiles = 4;
+int openStreamedFile(const char *name, int &slot);
+int addToStreamedFile(int slot, const void *bytes, std::size_t size);
+int finishStreamedFile(int slot); // the slot is free afterwards, whatever the result
+void dropStreamedFile(int slot);  // nothing is named; the slot is free
+
 // Adds bytes at the end of the file name (made if missing) by writing old and new content
 // whole: the file holds the old content or all of the new, never a part of a line. A symbolic
 // link under the name is replaced by a file holding only the new bytes.

@@ -12,6 +12,8 @@
 #include <cstdio>
 #include <cstring>
 #include <mutex>
+#include <string>
+#include <vector>
 
 #include "params/whole_file.h"
 
@@ -369,6 +371,145 @@ int writeWholeFile(const char *name, const FilePiece *pieces, int pieceCount) {
         }
     }
     return writeUnderTemporaryName(folder.fd, base, pieces, pieceCount, replaced);
+}
+
+// [SECTION] Streamed files: an unnamed file filled as the bytes come, named at the end
+
+namespace {
+
+struct StreamedFileRecord {
+    bool open;
+    int error; // the first failure; later pieces are not written
+    std::string name;
+    int folder; // descriptor of the folder, or -1
+    int fd;     // the unnamed file, or -1 when the bytes are kept in memory
+    std::vector<unsigned char> kept;
+};
+StreamedFileRecord StreamedFiles[maxStreamedFiles];
+
+void closeStreamed(StreamedFileRecord &f) {
+    if (!f.open) {
+        return;
+    }
+    if (f.fd >= 0) {
+        ::close(f.fd);
+    }
+    if (f.folder >= 0) {
+        ::close(f.folder);
+    }
+    f = StreamedFileRecord{};
+    f.fd = -1;
+    f.folder = -1;
+}
+
+// Where the unnamed file cannot be linked, its bytes are read back and written under a
+// temporary name as writeWholeFile does.
+int readBack(int fd, std::vector<unsigned char> &bytes) {
+    const off_t size = ::lseek(fd, 0, SEEK_END);
+    if (size < 0) {
+        return errno;
+    }
+    bytes.resize(static_cast<std::size_t>(size));
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n =
+            ::pread(fd, bytes.data() + done, bytes.size() - done, static_cast<off_t>(done));
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        if (n <= 0) {
+            return n < 0 ? errno : EIO;
+        }
+        done += static_cast<std::size_t>(n);
+    }
+    return 0;
+}
+
+} // namespace
+
+int openStreamedFile(const char *name, int &slot) {
+    int free = 0;
+    while (free < maxStreamedFiles && StreamedFiles[free].open) {
+        ++free;
+    }
+    if (free == maxStreamedFiles) {
+        return EMFILE;
+    }
+    Descriptor folder{-1};
+    const char *base = nullptr;
+    if (const int error = openFolder(name, folder, base); error != 0) {
+        return error;
+    }
+    Replaced replaced{};
+    if (const int error = checkReplaceable(folder.fd, base, replaced); error != 0) {
+        return error;
+    }
+    catchEndingSignals();
+    StreamedFileRecord &f = StreamedFiles[free];
+    f = StreamedFileRecord{};
+    f.fd = -1;
+    if (!wholeFileTestSeams.namedTemporaryOnly) {
+        f.fd = ::openat(folder.fd, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
+        if (f.fd < 0 && !unnamedFilesUnsupported(errno)) {
+            return errno;
+        }
+    }
+    f.open = true;
+    f.name = name;
+    f.folder = folder.fd;
+    folder.fd = -1;
+    slot = free;
+    return 0;
+}
+
+int addToStreamedFile(int slot, const void *bytes, std::size_t size) {
+    StreamedFileRecord &f = StreamedFiles[slot];
+    if (f.error != 0) {
+        return f.error;
+    }
+    if (f.fd < 0) {
+        const auto *b = static_cast<const unsigned char *>(bytes);
+        f.kept.insert(f.kept.end(), b, b + size);
+        return 0;
+    }
+    const FilePiece piece{bytes, size};
+    f.error = writePieces(f.fd, &piece, 1);
+    return f.error;
+}
+
+int finishStreamedFile(int slot) {
+    StreamedFileRecord &f = StreamedFiles[slot];
+    int error = f.error;
+    const char *const slash = std::strrchr(f.name.c_str(), '/');
+    const char *const base = slash == nullptr ? f.name.c_str() : slash + 1;
+    Replaced replaced{};
+    if (error == 0) {
+        error = checkReplaceable(f.folder, base, replaced);
+    }
+    if (error == 0 && f.fd >= 0) {
+        error = finishFile(f.fd, replaced);
+        if (error == 0) {
+            error = nameUnnamed(f.fd, f.folder, base);
+        }
+        if (linkingUnsupported(error)) {
+            error = readBack(f.fd, f.kept);
+            ::close(f.fd);
+            f.fd = -1;
+        } else {
+            closeStreamed(f);
+            return error;
+        }
+    }
+    if (error == 0) {
+        const FilePiece piece{f.kept.data(), f.kept.size()};
+        error = writeUnderTemporaryName(f.folder, base, &piece, 1, replaced);
+    }
+    closeStreamed(f);
+    return error;
+}
+
+void dropStreamedFile(int slot) {
+    closeStreamed(StreamedFiles[slot]);
 }
 
 void discardUnfinishedSave() {

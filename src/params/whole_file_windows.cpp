@@ -311,5 +311,44 @@ void resetUnfinishedSave() {
     UnfinishedSave.ending = false;
 }
 
+// Streamed files: Windows has no unnamed files, so the bytes are kept in memory and written
+// whole at the finish.
+namespace {
+struct StreamedFileRecord {
+    bool open;
+    std::string name;
+    std::string kept;
+};
+StreamedFileRecord StreamedFiles[maxStreamedFiles];
+} // namespace
+
+int openStreamedFile(const char *name, int &slot) {
+    for (int i = 0; i < maxStreamedFiles; ++i) {
+        if (!StreamedFiles[i].open) {
+            StreamedFiles[i] = StreamedFileRecord{true, name, {}};
+            slot = i;
+            return 0;
+        }
+    }
+    return EMFILE;
+}
+
+int addToStreamedFile(int slot, const void *bytes, std::size_t size) {
+    StreamedFiles[slot].kept.append(static_cast<const char *>(bytes), size);
+    return 0;
+}
+
+int finishStreamedFile(int slot) {
+    StreamedFileRecord &f = StreamedFiles[slot];
+    const FilePiece piece{f.kept.data(), f.kept.size()};
+    const int error = writeWholeFile(f.name.c_str(), &piece, 1);
+    f = StreamedFileRecord{};
+    return error;
+}
+
+void dropStreamedFile(int slot) {
+    StreamedFiles[slot] = StreamedFileRecord{};
+}
+
 } // namespace params
 #endif

@@ -344,6 +344,14 @@ void blockRelief(SampleBlock &b) {
     reliefNarrow(b);
 }
 
+bool wideKernels() {
+#ifdef QUELBOR_WIDE_KERNELS
+    return wide();
+#else
+    return false;
+#endif
+}
+
 void useWideKernels(bool on) {
     wideWanted.store(on, std::memory_order_relaxed);
 }

@@ -25,4 +25,7 @@ void blockRelief(SampleBlock &block);
 // The wide kernels run where the processor has AVX; tests turn them off to check the narrow path.
 void useWideKernels(bool on);
 
+// Whether the wide kernels run (the processor has AVX and they are not turned off).
+bool wideKernels();
+
 } // namespace synth

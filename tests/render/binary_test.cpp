@@ -33,6 +33,8 @@ struct BadCase {
 
 TEST(RenderBinary, BadOptionsSayWhatIsWrongAndEndWithStatusTwo) {
     const std::string stoneRule = "a stone number is a whole number from 0 to 1573039";
+    const std::string sizeRule =
+        "WxH, two whole numbers from 1 to 16384 (width and height in pixels)";
     const std::string viewRule =
         "\": six numbers X,Y,Z,PHI,THE,ZOOM separated by commas, as STONE.LOG records them";
     const std::vector<BadCase> cases = {
@@ -78,6 +80,37 @@ TEST(RenderBinary, BadOptionsSayWhatIsWrongAndEndWithStatusTwo) {
         {{"--view=1,2,3,4,5,\r", "a.tga"}, "--view \"1,2,3,4,5,\\x0D" + viewRule},
         {{"--scale", "\x7F", "a.tga"}, "--scale \"\\x7F\": a whole number from 1 to 8"},
         {{"--threads", "\t", "a.tga"}, "--threads \"\\x09\": a whole number from 1 to 256"},
+        {{"--size", "0x5", "a.tga"}, "--size \"0x5\": " + sizeRule},
+        {{"--size", "16385x5", "a.tga"}, "--size \"16385x5\": " + sizeRule},
+        {{"--size", "640", "a.tga"}, "--size \"640\": " + sizeRule},
+        {{"--size", "64x-4", "a.tga"}, "--size \"64x-4\": " + sizeRule},
+        {{"--tile", "--size", "64x32", "a.tga"}, "--tile --size 64x32: a tile is square (WxW)"},
+        {{"--tile", "--preview", "a.tga"}, "--tile and --preview: a tile is always a full render"},
+        {{"--tile", "--scale", "2", "a.tga"},
+         "--tile and --scale: a tile's fineness is its size (give it with --size)"},
+        {{"--tile=1", "a.tga"}, "--tile takes no value"},
+        {{"--tile", "--view", "0.5,0.5,1.01,0,0,1", "a.tga"},
+         "--tile at Z = 1.01: the stone lies at 0 <= Z <= 1, so the tile would be empty"},
+        {{"--tile", "--view", "0.5,0.5,nan,0,0,1", "a.tga"},
+         "--tile at Z = nan: the stone lies at 0 <= Z <= 1, so the tile would be empty"},
+        {{"--height", "h.tga", "a.tga"},
+         "--height \"h.tga\": a file name ending in .PNG (either case) is needed"},
+        {{"--normal", "dir/.png", "a.tga"},
+         "--normal \"dir/.png\": a file name ending in .PNG (either case) is needed"},
+        {{"--normal-strength", "2", "a.tga"}, "--normal-strength is given without --normal"},
+        {{"--normal-y", "up", "a.tga"}, "--normal-y is given without --normal"},
+        {{"--normal", "n.png", "--normal-strength", "-1", "a.tga"},
+         "--normal-strength \"-1\": a number from 0 to 100"},
+        {{"--normal", "n.png", "--normal-strength", "nan", "a.tga"},
+         "--normal-strength \"nan\": a number from 0 to 100"},
+        {{"--normal", "n.png", "--normal-y", "left", "a.tga"},
+         "--normal-y \"left\": up (OpenGL's convention) or down (DirectX's)"},
+        {{"--height", "a.png", "a.png"},
+         "\"a.png\" names the same file as \"a.png\": the image and each map need a file of their "
+         "own"},
+        {{"--height", "m.png", "--normal", "./x/../m.png", "a.tga"},
+         "\"./x/../m.png\" names the same file as \"m.png\": the image and each map need a file "
+         "of their own"},
     };
     TempDir dir;
     testsupport::writeScene();
@@ -100,8 +133,9 @@ TEST(RenderBinary, HelpPrintsTheUsage) {
     const Finished done = render({"--threads", "x", "--help"});
     EXPECT_EQ(done.status, 0);
     EXPECT_EQ(done.out.rfind("Usage: quelbor-render [--config FILE] [--stone N] "
-                             "[--view X,Y,Z,PHI,THE,ZOOM] [--preview] [--scale K] [--threads N] "
-                             "OUT\n",
+                             "[--view X,Y,Z,PHI,THE,ZOOM] [--preview] [--scale K] [--size WxH] "
+                             "[--tile] [--height FILE.PNG] [--normal FILE.PNG] "
+                             "[--normal-strength S] [--normal-y up|down] [--threads N] OUT\n",
                              0),
               0u)
         << done.out;
@@ -177,20 +211,33 @@ TEST(RenderBinary, ImagesThatCannotBeWrittenEndWithStatusFourAndLeaveNothing) {
     testsupport::writeScene();
     testsupport::writeFile("plain", "a file, not a folder");
     std::filesystem::create_directory("taken.tga");
+    std::filesystem::create_directory("taken.png");
     struct Case {
-        std::string out, reason;
+        std::vector<std::string> args;
+        std::string says;
     };
-    for (const Case &c :
-         {Case{"missing/a.tga", "No such file or directory"},
-          Case{"plain/a.png", "Not a directory"}, Case{"taken.tga", "Is a directory"}}) {
-        const Finished done = render({"--stone", "1", c.out});
-        EXPECT_EQ(done.status, 4) << c.out;
-        EXPECT_EQ(done.err,
-                  "quelbor-render: image \"" + c.out + "\" not written: " + c.reason + "\n");
+    // A map that cannot be written keeps the image from being written too.
+    for (const Case &c : {
+             Case{{"missing/a.tga"},
+                  "image \"missing/a.tga\" not written: No such file or directory"},
+             Case{{"plain/a.png"}, "image \"plain/a.png\" not written: Not a directory"},
+             Case{{"taken.tga"}, "image \"taken.tga\" not written: Is a directory"},
+             Case{{"--height", "missing/h.png", "a.tga"},
+                  "height map \"missing/h.png\" not written: No such file or directory"},
+             Case{{"--height", "h.png", "--normal", "taken.png", "a.tga"},
+                  "normal map \"taken.png\" not written: Is a directory"},
+         }) {
+        std::vector<std::string> args{"--stone", "1"};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        const Finished done = render(args);
+        EXPECT_EQ(done.status, 4) << c.says;
+        EXPECT_EQ(done.err, "quelbor-render: " + c.says + "\n");
     }
-    EXPECT_EQ(testsupport::folderListing(),
-              (std::vector<std::string>{"STONE.CFG", "STONE.PAL", "plain", "taken.tga"}));
+    EXPECT_EQ(
+        testsupport::folderListing(),
+        (std::vector<std::string>{"STONE.CFG", "STONE.PAL", "plain", "taken.png", "taken.tga"}));
     EXPECT_TRUE(std::filesystem::is_empty("taken.tga"));
+    EXPECT_TRUE(std::filesystem::is_empty("taken.png"));
 }
 
 TEST(RenderBinary, WithoutAStoneTheClockPicksOneAndItsNumberIsPrinted) {
@@ -336,6 +383,77 @@ TEST(StoneChoice, BadQuelborStoneValuesEndWithStatusOneBeforeTheWindow) {
         EXPECT_EQ(done.err, "");
     }
     EXPECT_EQ(testsupport::folderListing(), (std::vector<std::string>{"STONE.CFG", "STONE.PAL"}));
+}
+
+} // namespace
+
+namespace {
+
+// ImageMagick's decoding of a PNG as raw samples ("gray" 16-bit big-endian, or "rgb" 8-bit).
+std::string decoded(const std::string &png, const std::string &as) {
+    const std::string out = png + ".raw";
+    const auto done = testsupport::runShell("convert " + png + " -endian MSB " + as + ":" + out);
+    EXPECT_EQ(done.status, 0) << done.err;
+    return readFile(out);
+}
+
+// An odd size on a finer grid, with both maps, read back by ImageMagick: the TGA carries the
+// size, the height's high byte is the index, the field's outside is flat, and --size 640Kx480K
+// is the --scale K image.
+TEST(RenderBinary, SizesAndMapsReadBackByAnIndependentReader) {
+    TempDir dir;
+    testsupport::writeScene();
+    const std::vector<std::string> view{"--stone", "99", "--view", "0.3,-0.5,0.5,0.2,0.9,0.8"};
+    auto with = [&](std::vector<std::string> more) {
+        more.insert(more.begin(), view.begin(), view.end());
+        return more;
+    };
+    const Finished done = render(with(
+        {"--size", "301x77", "--scale", "3", "--height", "h.png", "--normal", "n.png", "a.tga"}));
+    ASSERT_EQ(done.status, 0) << done.err;
+    EXPECT_EQ(done.err, "");
+    const std::string tga = readFile("a.tga");
+    const std::size_t pixels = 301 * 77;
+    ASSERT_EQ(tga.size(), 18 + 768 + pixels);
+    EXPECT_EQ(tga.substr(12, 4), std::string("\x2D\x01\x4D\x00", 4));
+    const std::string heights = decoded("h.png", "gray");
+    const std::string normals = decoded("n.png", "rgb");
+    ASSERT_EQ(heights.size(), 2 * pixels);
+    ASSERT_EQ(normals.size(), 3 * pixels);
+    std::size_t differing = 0;
+    std::size_t outside = 0;
+    std::size_t tilted = 0;
+    for (std::size_t p = 0; p < pixels; ++p) {
+        differing += heights[2 * p] != tga[18 + 768 + p] ? 1 : 0;
+        const std::string normal = normals.substr(3 * p, 3);
+        tilted += normal != "\x80\x80\xFF" ? 1 : 0;
+        if (heights.compare(2 * p, 2, std::string(2, '\0')) == 0) {
+            ++outside;
+        }
+    }
+    EXPECT_EQ(differing, 0u);
+    EXPECT_GT(outside, pixels / 4); // the view is centred on the field's edge at y = -0.5
+    EXPECT_GT(tilted, pixels / 4);
+    // The outside, away from the edge, is flat.
+    const auto zero = [&](int r, int c) {
+        return r < 0 || r >= 77 || c < 0 || c >= 301 ||
+               heights.compare(2 * (r * 301 + c), 2, std::string(2, '\0')) == 0;
+    };
+    std::size_t flatOutside = 0;
+    for (int r = 0; r < 77; ++r) {
+        for (int c = 0; c < 301; ++c) {
+            if (zero(r, c) && zero(r - 1, c) && zero(r + 1, c) && zero(r, c - 1) &&
+                zero(r, c + 1)) {
+                EXPECT_EQ(normals.substr(3 * (r * 301 + c), 3), "\x80\x80\xFF");
+                ++flatOutside;
+            }
+        }
+    }
+    EXPECT_GT(flatOutside, pixels / 5);
+
+    ASSERT_EQ(render(with({"--size", "1280x960", "--scale", "2", "b.tga"})).status, 0);
+    ASSERT_EQ(render(with({"--scale", "2", "c.tga"})).status, 0);
+    EXPECT_TRUE(readFile("b.tga") == readFile("c.tga"));
 }
 
 } // namespace

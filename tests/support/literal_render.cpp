@@ -127,4 +127,12 @@ void renderFull(std::uint8_t *image, const synth::RenderGrid &pixels) {
     renderFullRect(image, 0, pixels.rows, 0, pixels.columns, pixels);
 }
 
+float dotWeightAt(float x, float y, float z, int exponent) {
+    return dotWeight(x, y, z, exponent);
+}
+
+float reliefAt(float x, float y, float z) {
+    return reliefMagnitude(x, y, z);
+}
+
 } // namespace reference

@@ -23,3 +23,11 @@ void renderFullRect(std::uint8_t *image, int rowBegin, int rowEnd, int columnBeg
 void renderFull(std::uint8_t *image, const synth::RenderGrid &pixels = synth::pixelGrid);
 
 } // namespace reference
+
+namespace reference {
+
+// The literal dot weight (exponent 10 or 16, capped at 1) and relief magnitude at a field point.
+float dotWeightAt(float x, float y, float z, int exponent);
+float reliefAt(float x, float y, float z);
+
+} // namespace reference

@@ -1,6 +1,7 @@
 // batch_render.cpp -- options, the program's start-up readers and seeding, the render, the file
 #include "host/render/batch_render.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -9,21 +10,18 @@
 #include <system_error>
 #include <vector>
 
-#ifndef QUELBOR_NO_PNG
-#include "host/render/png_writer.h"
-#endif
 #include "host/common/line_output.h"
+#include "host/render/export_files.h"
 #include "host/render/progress_bar.h"
 #include "host/render/render_options.h"
 #include "params/config_file.h"
 #include "params/palette_file.h"
 #include "params/printable.h"
 #include "params/scene_params.h"
-#include "params/targa_writer.h"
 #include "params/whole_file.h"
 #include "pc/front_end.h"
+#include "synth/export_rows.h"
 #include "synth/render_pool.h"
-#include "synth/renderers.h"
 #include "synth/stone_field.h"
 #include "synth/view_plane.h"
 
@@ -57,9 +55,12 @@ int outputFolderError(const std::string &out) {
     return type == std::filesystem::file_type::directory ? 0 : ENOTDIR;
 }
 
-int notWritten(int error) {
-    std::fprintf(stderr, "%s: image \"%s\" not written: %s\n", programName,
-                 params::printable(Options.out).c_str(), params::fileErrorText(error));
+int notWritten(const std::string &name, int error) {
+    std::fprintf(stderr, "%s: %s \"%s\" not written: %s\n", programName,
+                 name == Options.out         ? "image"
+                 : name == Options.heightOut ? "height map"
+                                             : "normal map",
+                 params::printable(name).c_str(), params::fileErrorText(error));
     return statusNotWritten;
 }
 
@@ -72,6 +73,65 @@ bool outputLost() {
     std::fprintf(stderr, "%s: standard output cannot be written: %s\n", programName,
                  std::strerror(errno));
     return true;
+}
+
+// The normal map's slopes are per pixel of the window's grid (a tile: of the default tile), so
+// that a map looks the same at every scale and size.
+NormalRulesRecord normalRules() {
+    const double basePixels =
+        Options.tile ? static_cast<double>(Options.width) / defaultTileSide : Options.scale;
+    return NormalRulesRecord{Options.normalStrength * basePixels, Options.normalYDown,
+                             Options.tile};
+}
+
+// Rows in bands, each band computed on the pool while the main thread encodes the one before:
+// memory grows with the width only. A band holds about a million pixels.
+int exportImage() {
+    const synth::ExportGridRecord grid{Options.tile      ? synth::ExportKind::tile
+                                       : Options.preview ? synth::ExportKind::preview
+                                                         : synth::ExportKind::full,
+                                       Options.width, Options.height, Options.scale};
+    const std::size_t width = static_cast<std::size_t>(grid.columns);
+    const int bandRows = std::clamp((1 << 20) / grid.columns, 8, synth::maxBandRows);
+    std::vector<std::uint16_t> ready(width * bandRows);
+    std::vector<std::uint16_t> next(width * bandRows);
+    std::string failedName;
+    synth::prepareExport(grid);
+    if (int error = openExportFiles(Options, normalRules(), failedName); error != 0) {
+        dropExportFiles();
+        return notWritten(failedName, error);
+    }
+    startProgress();
+    if (Options.tile && !Options.normalOut.empty()) {
+        synth::startExportRows(grid.rows - 1, 1, ready.data());
+        synth::finishExportRows();
+        setRowAboveFirst(ready.data());
+    }
+    int error = 0;
+    int rows = std::min(bandRows, grid.rows);
+    synth::startExportRows(0, rows, ready.data());
+    synth::finishExportRows();
+    for (int first = 0; first < grid.rows && error == 0; first += bandRows) {
+        const int nextFirst = first + bandRows;
+        const int nextRows = std::min(bandRows, grid.rows - nextFirst);
+        if (nextRows > 0) {
+            synth::startExportRows(nextFirst, nextRows, next.data());
+        }
+        error = addExportRows(ready.data(), rows, failedName);
+        showProgress(first + rows, grid.rows);
+        if (nextRows > 0) {
+            synth::finishExportRows();
+        }
+        std::swap(ready, next);
+        rows = nextRows;
+    }
+    endProgress();
+    if (error == 0) {
+        error = finishExportFiles(failedName);
+    } else {
+        dropExportFiles();
+    }
+    return error == 0 ? statusWritten : notWritten(failedName, error);
 }
 
 int readScene() {
@@ -89,6 +149,13 @@ int readScene() {
         p.Phi = Options.view[3];
         p.The = Options.view[4];
         p.Zoom = Options.view[5];
+    }
+    if (Options.tile && !(params::SceneParams.Z >= 0.0f && params::SceneParams.Z <= 1.0f)) {
+        std::fprintf(stderr,
+                     "%s: --tile at Z = %g: the stone lies at 0 <= Z <= 1, so the tile would be "
+                     "empty\nTry '%s --help' for the options.\n",
+                     programName, static_cast<double>(params::SceneParams.Z), programName);
+        return statusBadOptions;
     }
     if (Options.stoneGiven) {
         synth::StoneChoice = {true, Options.stone};
@@ -116,27 +183,7 @@ int renderAndWrite() {
     if (const int status = readScene(); status != 0) {
         return status;
     }
-    const int width = synth::scaledPixelGrid(Options.scale).columns;
-    const int height = synth::scaledPixelGrid(Options.scale).rows;
-    std::vector<std::uint8_t> image(static_cast<std::size_t>(width) * height);
-    if (Options.preview) {
-        synth::computePreviewScaled(image.data(), Options.scale);
-    } else {
-        startProgress();
-        synth::computeFullScaled(image.data(), Options.scale, showProgress);
-        endProgress();
-    }
-
-#ifndef QUELBOR_NO_PNG
-    const int error = Options.format == ImageFormat::png
-                          ? writePngFile(Options.out.c_str(), image.data(), width, height)
-                          : params::writeTargaFile(Options.out.c_str(), image.data(), width, height,
-                                                   params::PaletteTable.levels8);
-#else
-    const int error = params::writeTargaFile(Options.out.c_str(), image.data(), width, height,
-                                             params::PaletteTable.levels8);
-#endif
-    return error == 0 ? statusWritten : notWritten(error);
+    return exportImage();
 }
 
 } // namespace
@@ -156,8 +203,13 @@ int runBatchRender(int argc, const char *const *argv) {
     case ParseResult::render:
         break;
     }
-    if (const int error = outputFolderError(Options.out); error != 0) {
-        return notWritten(error);
+    for (const std::string *name : {&Options.out, &Options.heightOut, &Options.normalOut}) {
+        if (name->empty()) {
+            continue;
+        }
+        if (const int error = outputFolderError(*name); error != 0) {
+            return notWritten(*name, error);
+        }
     }
     // No window, keyboard or speaker: the PC is there only for its clock. The pool is made at
     // start-up with the threads asked for, and joined before the program ends.
