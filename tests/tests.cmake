@@ -14,22 +14,21 @@ target_link_libraries(quelbor_test_support PUBLIC quelbor_scripted GTest::gtest)
 target_compile_definitions(quelbor_test_support PRIVATE
   QUELBOR_RENDER_BINARY="$<TARGET_FILE:quelbor-render>")
 
-# MPFR, where present: the generator of the exponential's table (tools/exp_table), and the tests
-# that check that table and the view's sines and cosines against correctly rounded values.
+# MPFR: the generator of the exponential's table (tools/exp_table), the reference renderer's view
+# sines and cosines, and the tests that check the program's table and trigonometry against
+# correctly rounded values. Required: without it the exactness tests could not run.
 find_library(MPFR_LIBRARY mpfr)
 find_library(GMP_LIBRARY gmp)
 find_path(MPFR_INCLUDE_DIR mpfr.h)
-if(MPFR_LIBRARY AND GMP_LIBRARY AND MPFR_INCLUDE_DIR)
-  add_library(quelbor_mpfr INTERFACE)
-  target_include_directories(quelbor_mpfr INTERFACE ${MPFR_INCLUDE_DIR} tools/exp_table)
-  target_link_libraries(quelbor_mpfr INTERFACE ${MPFR_LIBRARY} ${GMP_LIBRARY})
-  target_compile_definitions(quelbor_mpfr INTERFACE QUELBOR_HAVE_MPFR=1)
-  add_executable(quelbor_make_exp_table tools/exp_table/make_exp_table.cpp)
-  target_link_libraries(quelbor_make_exp_table PRIVATE quelbor_mpfr)
-else()
-  message(WARNING "MPFR not found (libmpfr-dev): the exponential's table and the view's sines "
-                  "and cosines are not checked against it")
+if(NOT (MPFR_LIBRARY AND GMP_LIBRARY AND MPFR_INCLUDE_DIR))
+  message(FATAL_ERROR "MPFR not found: install libmpfr-dev (tools/install-deps.sh)")
 endif()
+add_library(quelbor_mpfr INTERFACE)
+target_include_directories(quelbor_mpfr INTERFACE ${MPFR_INCLUDE_DIR} tools/exp_table)
+target_link_libraries(quelbor_mpfr INTERFACE ${MPFR_LIBRARY} ${GMP_LIBRARY})
+add_executable(quelbor_make_exp_table tools/exp_table/make_exp_table.cpp)
+target_link_libraries(quelbor_make_exp_table PRIVATE quelbor_mpfr)
+target_link_libraries(quelbor_test_support PUBLIC quelbor_mpfr)
 
 file(GLOB quelbor_test_dirs LIST_DIRECTORIES true CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/*)
 foreach(dir ${quelbor_test_dirs})

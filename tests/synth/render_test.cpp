@@ -184,6 +184,24 @@ TEST_F(FastRender, ExampleSceneWithTheCentreOnALatticePoint) {
     }
 }
 
+// Level and square on to the field at Zoom 1: column 0 lies on y = 1.5, rows 80 and 400 on z = 1
+// and z = 0 (cell rows 10 and 50 in the preview). Bounds are inside; the next sample out is not.
+TEST_F(FastRender, SamplesOnTheFieldsBounds) {
+    testsupport::Scene s = testsupport::exampleScene;
+    s.Phi = 0.0f;
+    s.Zoom = 1.0f;
+    testsupport::loadScene(s);
+    synth::computeFull(fast.data());
+    for (const int r : {79, 80, 81, 399, 400, 401}) {
+        reference::renderFullRect(literal.data(), r, r + 1, 0, synth::imageWidth);
+        EXPECT_EQ(firstDifference(r, r + 1), "") << "row " << r;
+    }
+    EXPECT_NE(fast[80 * synth::imageWidth], 0);
+    EXPECT_NE(fast[400 * synth::imageWidth], 0);
+    EXPECT_EQ(fast[401 * synth::imageWidth], 0);
+    expectPreviewsAgree("bounds");
+}
+
 TEST_F(FastRender, RareDotsAndRadii) {
     testsupport::loadScene(testsupport::denseScene);
     std::mt19937 rng(99);
@@ -260,7 +278,7 @@ std::string firstDifference(const Pixels &a, const Pixels &b, int width, int row
 
 // Rows the full render at this scale must agree on: the edges, the centre and some at random.
 void expectScaledRowsAgree(int scale, const std::string &what, std::mt19937 &rng, int randomRows) {
-    const synth::RenderGrid grid = synth::scaledPixelGrid(scale);
+    const reference::Grid grid = reference::pixelGrid(scale);
     Pixels scaled(static_cast<std::size_t>(grid.columns) * grid.rows, 0xEE);
     Pixels literalRows(scaled.size(), 0x11);
     int finishedRows = 0;
@@ -283,7 +301,7 @@ void expectScaledRowsAgree(int scale, const std::string &what, std::mt19937 &rng
 }
 
 void expectScaledPreviewsAgree(int scale, const std::string &what) {
-    const synth::RenderGrid cells = synth::scaledCellGrid(scale);
+    const reference::Grid cells = reference::cellGrid(scale);
     const int width = cells.columns * 8;
     const int height = cells.rows * 8;
     Pixels scaled(static_cast<std::size_t>(width) * height, 0xEE);

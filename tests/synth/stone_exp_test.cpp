@@ -20,9 +20,7 @@
 #include "synth/exp_table.h"
 #include "synth/stone_exp.h"
 
-#ifdef QUELBOR_HAVE_MPFR
 #include "exp_table_entries.h"
-#endif
 
 namespace {
 
@@ -174,7 +172,6 @@ TEST(StoneExp, ScalarFormWithoutLanesGivesTheSameBits) {
     EXPECT_EQ(bits(lanes[3]), bits(1.0));
 }
 
-#ifdef QUELBOR_HAVE_MPFR
 TEST(StoneExp, CommittedTableIsItsDefinition) {
     std::uint64_t entries[synth::expTableEntries];
     exptable::computeEntries(entries);
@@ -182,6 +179,5 @@ TEST(StoneExp, CommittedTableIsItsDefinition) {
         EXPECT_EQ(synth::ExpTable[i], entries[i]) << "entry " << i;
     }
 }
-#endif
 
 } // namespace

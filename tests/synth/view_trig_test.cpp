@@ -17,7 +17,6 @@
 
 #include "synth/view_trig.h"
 
-#ifdef QUELBOR_HAVE_MPFR
 #include <mpfr.h>
 
 namespace {
@@ -104,11 +103,6 @@ TEST(ViewTrig, WrapPointsAreCorrectlyRounded) {
     EXPECT_EQ(mismatches(angles), 0u);
 }
 
-} // namespace
-#endif
-
-namespace {
-
 TEST(ViewTrig, SignedZeroAndNonFiniteAngles) {
     EXPECT_TRUE(std::signbit(synth::viewSine(-0.0)));
     EXPECT_EQ(synth::viewCosine(-0.0), 1.0);
@@ -120,7 +114,6 @@ TEST(ViewTrig, SignedZeroAndNonFiniteAngles) {
     }
 }
 
-#ifdef QUELBOR_HAVE_MPFR
 TEST(ViewTrig, DigitsOfTwoOverPiAreRight) {
     mpfr_t v;
     mpfr_init2(v, 32 * synth::twoOverPiWords + 64);
@@ -135,6 +128,5 @@ TEST(ViewTrig, DigitsOfTwoOverPiAreRight) {
     mpfr_clear(v);
     mpfr_free_cache();
 }
-#endif
 
 } // namespace
