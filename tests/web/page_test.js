@@ -2,7 +2,8 @@
 //
 // Run by test.sh (or: node tests/web/page_test.js --site build/web/site --render
 // build/release/quelbor-render). The page is served twice by tools/serve-web.py: cross-origin
-// isolated (the threaded module) and plain (the one-thread module); every case runs on both.
+// isolated (the threaded module) and plain, as any static host (the one-thread module, whose
+// full renders run on its row workers); every case runs on both.
 // Downloads are taken through the DevTools protocol into a fresh folder per case and compared,
 // byte for byte, with the native renderer's image of the same stone and view.
 'use strict';
@@ -177,6 +178,11 @@ for (const form of ['threads', 'one thread']) {
           'the download equals the native render of the same stone and view');
       }
       assert.equal(await canvasMatches(tab, saved), 0, 'canvas pixels differing from the save');
+      if (form === 'one thread') {
+        // Without shared memory the render's rows come from the row workers, by message.
+        assert.ok(await tab.page.evaluate(() => window.quelborPage.workerRows) > 0,
+          'rows computed by the row workers');
+      }
       const title = await tab.page.title();
       assert.match(title, /stone 424242/);
       // The save's STONE.LOG line, on the page: the renderer's command for this very image.

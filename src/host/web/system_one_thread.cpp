@@ -3,15 +3,17 @@
 // Without cross-origin isolation a page has no shared memory, so no threads: the system runs on
 // the page's main thread and each of its blocking waits becomes a pause of the whole call stack
 // (Asyncify) that lets the browser run. The PC offers itself at three points: the millisecond
-// wait (the render's rows run meanwhile, as the pool's threads would), the idle halt (nothing
-// runs until a key arrives, or its bound has passed) and the main loop's poll (the browser gets a
-// turn at least every few milliseconds, so that a pass that finds a key held but nothing to do
-// cannot lock the tab). Keys reach the keyboard controller only while the system is paused, which
-// is between two of its instructions, as an interrupt would.
+// wait (the render's rows run meanwhile, here or on the page's row workers), the idle halt
+// (nothing runs until a key arrives, or its bound has passed) and the main loop's poll (the
+// browser gets a turn at least every few milliseconds, so that a pass that finds a key held but
+// nothing to do cannot lock the tab). A render waiting for a row from the workers pauses too. Keys
+// reach the keyboard controller only while the system is paused, which is between two of its
+// instructions, as an interrupt would.
 #include <emscripten.h>
 
 #include "app/driver.h"
 #include "host/web/render_pool_one_thread.h"
+#include "host/web/row_workers.h"
 #include "host/web/web_front_end.h"
 
 namespace host::web {
@@ -69,6 +71,13 @@ double nowMs() {
     return emscripten_get_now();
 }
 
+void pauseSystemForRows(double deadlineMs) {
+    systemPaused = true;
+    awaitRowsUntil(deadlineMs);
+    systemPaused = false;
+    lastTurnMs = nowMs();
+}
+
 void onCpuEvent(pc::CpuEvent event, std::uint32_t value) {
     if (event == pc::CpuEvent::poll && nowMs() - lastTurnMs < pollTurnMs) {
         return;
@@ -112,6 +121,7 @@ pc::FrontEnd frontEndHooks() {
 }
 
 void startSystem(char **argv) {
+    setRowPause(pauseSystemForRows);
     systemPaused = false;
     lastTurnMs = nowMs();
     const int status = app::main(2, argv);

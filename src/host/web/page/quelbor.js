@@ -4,7 +4,8 @@
 // [SECTION] Index: address, module loading, a run, screen, keys, speaker, saves, own scenes.
 // The module is quelbor-threads.js when the page is cross-origin isolated (shared memory, so the
 // system and its render pool run on Web Workers), else quelbor-one-thread.js (the system on this
-// thread, giving way to the browser at every wait). Both compute the same bytes. Every run gets a
+// thread, giving way to the browser at every wait, a full render's rows on Web Workers that each
+// hold an instance of the module). Both compute the same bytes. Every run gets a
 // fresh instance of the module, so nothing of a run that ended lingers into the next.
 'use strict';
 
@@ -41,6 +42,7 @@
     frameAt: 0, // when the last frame reached the canvas (performance.now)
     keyAt: 0, // when the last key went down
     saves: [],
+    workerRows: 0, // rows the one-thread module's row workers computed
     logLine: '',
     problem: '',
   };
@@ -165,6 +167,7 @@
       quelborSpeaker: (timeMs, on, hz) => speaker(timeMs, on, hz),
       quelborEnded: (status, throughDos) => ended(current, status, throughDos),
       quelborIdle: (idle, batchesSeen) => idleChanged(current, idle === 1, batchesSeen),
+      quelborRowIn: () => { page.workerRows++; },
       quelborTitle: (title) => { if (run === current || run === null) document.title = title; },
     });
     current.module = module;
@@ -246,10 +249,12 @@
 
   function showState(current) {
     if (run !== current || !page.running) return;
-    const threads = threaded ? `${navigator.hardwareConcurrency} threads` : 'one thread';
+    const workers = current.module.quelborRowWorkers ? current.module.quelborRowWorkers.count : 0;
+    const threads = threaded ? `${navigator.hardwareConcurrency} threads`
+      : workers > 0 ? `${workers} workers` : 'one thread';
     const own = current.sceneName ? '' : ' · your own scene (the address keeps its stone and view, not its files)';
     state.textContent = `Stone ${current.stone} · rendering on ${threads}` + own +
-      (threaded ? '' : ' (serve the page cross-origin isolated for every core)') +
+      (threaded || workers > 0 ? '' : ' (serve the page cross-origin isolated for every core)') +
       (page.idle ? '' : ' · working');
   }
 

@@ -1,0 +1,109 @@
+// row_workers.cpp -- the one-thread page's side of its row workers, and the workers' own entry
+//
+// The workers themselves are started by page/row_workers_pre.js and run page/row_worker.js. What
+// a row reads is listed here once: the render's setup, the scene parameters, the dot table and
+// the noise lattice (render_rows.h, sample_kernels.h); a row writes nothing but its own bytes of
+// the target. The field is the same for the whole run, so it goes once.
+#include "host/web/row_workers.h"
+
+#include <emscripten.h>
+
+#include <cstdint>
+
+#include "params/scene_params.h"
+#include "synth/render_rows.h"
+#include "synth/stone_field.h"
+
+namespace host::web {
+namespace {
+
+struct RecordSpan {
+    std::uint32_t address, bytes;
+};
+
+RecordSpan span(const void *record, std::size_t bytes) {
+    return RecordSpan{static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(record)),
+                      static_cast<std::uint32_t>(bytes)};
+}
+
+bool fieldSent = false;
+void (*rowPause)(double deadlineMs) = nullptr;
+
+// clang-format off
+EM_JS(int, rowWorkersStarted, (), {
+    return Module.quelborRowWorkers ? Module.quelborRowWorkers.count : 0;
+});
+
+EM_JS(void, postRowJob, (std::uint32_t job, int render, int rows, std::uint32_t target,
+                         int rowBytes, const RecordSpan *spans, int spanCount), {
+    const records = [];
+    for (let i = 0; i < spanCount; ++i) {
+        const address = HEAPU32[(spans >> 2) + 2 * i];
+        const bytes = HEAPU32[(spans >> 2) + 2 * i + 1];
+        records.push([address, HEAPU8.slice(address, address + bytes)]);
+    }
+    Module.quelborRowWorkers.send({ kind: 'job', job, render, rows, target, rowBytes, records });
+});
+
+EM_JS(void, postRowCancel, (), {
+    Module.quelborRowWorkers.send({ kind: 'cancel' });
+});
+
+EM_ASYNC_JS(void, rowsOrDeadline, (double deadlineMs), {
+    await new Promise((resolve) => {
+        const left = deadlineMs - performance.now();
+        const timer = setTimeout(resolve, left > 0 ? left : 0);
+        Module.quelborRowWorkers.wake = () => {
+            clearTimeout(timer);
+            resolve();
+        };
+    });
+    Module.quelborRowWorkers.wake = null;
+});
+// clang-format on
+
+} // namespace
+
+void setRowPause(void (*pause)(double deadlineMs)) {
+    rowPause = pause;
+}
+
+int rowWorkerCount() {
+    return rowPause == nullptr ? 0 : rowWorkersStarted();
+}
+
+void pauseForRows(double deadlineMs) {
+    rowPause(deadlineMs);
+}
+
+void sendRowJob(std::uint32_t job, void (*render)(int), int rows) {
+    const synth::RenderSetupRecord &setup = synth::RenderSetup;
+    RecordSpan spans[4] = {span(&synth::RenderSetup, sizeof synth::RenderSetup),
+                           span(&params::SceneParams, sizeof params::SceneParams),
+                           span(&synth::DotTable, sizeof synth::DotTable),
+                           span(synth::NoiseLattice.data(), synth::NoiseLattice.size())};
+    const int count = fieldSent ? 2 : 4;
+    fieldSent = true;
+    postRowJob(job, static_cast<int>(reinterpret_cast<std::uintptr_t>(render)), rows,
+               static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(setup.target)),
+               setup.rowBytes, spans, count);
+}
+
+void cancelRowJobs() {
+    postRowCancel();
+}
+
+void awaitRowsUntil(double deadlineMs) {
+    rowsOrDeadline(deadlineMs);
+}
+
+} // namespace host::web
+
+extern "C" {
+
+// In a worker's instance: one row of a job, by its row function's number.
+EMSCRIPTEN_KEEPALIVE void quelbor_worker_row(int render, int row) {
+    reinterpret_cast<void (*)(int)>(static_cast<std::uintptr_t>(render))(row);
+}
+
+} // extern "C"
