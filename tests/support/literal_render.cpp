@@ -229,11 +229,11 @@ void renderFull(std::uint8_t *image, const Grid &pixels) {
 }
 
 float dotWeightAt(float x, float y, float z, int exponent) {
-    return dotWeight(x, y, z, exponent);
+    return dotWeight(Point{x, y, z}, exponent);
 }
 
 float reliefAt(float x, float y, float z) {
-    return reliefMagnitude(x, y, z);
+    return reliefMagnitude(Point{x, y, z});
 }
 
 } // namespace reference
