@@ -1,4 +1,4 @@
-// stone_log.cpp -- the save log's line, and the log rewritten with it at its end
+// stone_log.cpp -- the save log's line, added at the log's end
 #include "params/stone_log.h"
 
 #include <unistd.h>
@@ -7,7 +7,6 @@
 #include <climits>
 #include <cstdio>
 #include <cstring>
-#include <limits>
 
 #include "params/printable.h"
 #include "params/whole_file.h"
@@ -117,20 +116,10 @@ std::string stoneLogLine(const char *imageName, const SavedImageRecord &s) {
 
 void recordSave(const char *imageName, const SavedImageRecord &image) {
     const std::string path = folderOf(imageName) + stoneLogName;
-    // A log whose last line was cut short (edited by hand) still gets the new line apart. A link
-    // under the name counts as no log: appendWholeFile replaces it and never writes through it.
-    std::string old;
-    int error =
-        readFileStart(path.c_str(), old, std::numeric_limits<std::size_t>::max(), Links::asMissing);
-    if (error == ENOENT) {
-        old.clear();
-        error = 0;
-    }
-    if (error == 0) {
-        std::string added = !old.empty() && old.back() != '\n' ? "\n" : "";
-        added += stoneLogLine(imageName, image) + "\n";
-        error = appendWholeFile(path.c_str(), added.data(), added.size());
-    }
+    // Other programs may save in the same folder at the same moment: appendLine's locked write
+    // keeps every line whole. A link under the name counts as no log and is never written through.
+    const std::string line = stoneLogLine(imageName, image) + "\n";
+    const int error = appendLine(path.c_str(), line.data(), line.size());
     if (error != 0 && error != ECANCELED) {
         std::printf("Save of \"%s\" not recorded in %s: %s \n", printable(imageName).c_str(),
                     printable(path).c_str(), fileErrorText(error));

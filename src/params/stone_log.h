@@ -12,8 +12,9 @@
 //       --view 0.5,0.5,0.5,0.300000012,0,0.400000006 STO00.TGA # full render of stone 1234
 //
 // (one line in the file). An image saved before any render shows no stone: its line is only a
-// comment. The log is written whole with the new line at its end (appendWholeFile); a log that
-// cannot be read or written gets one line on standard output, and the image stays saved.
+// comment. The line is added at the log's end in one locked write (appendLine), so that programs
+// saving in one folder at once lose no line, and a save costs the same however long the log is;
+// a log that cannot be written gets one line on standard output, and the image stays saved.
 // Main thread only.
 #pragma once
 #include <cstdint>

@@ -61,10 +61,15 @@ int addToStreamedFile(int slot, const void *bytes, std::size_t size);
 int finishStreamedFile(int slot); // the slot is free afterwards, whatever the result
 void dropStreamedFile(int slot);  // nothing is named; the slot is free
 
-// Adds bytes at the end of the file name (made if missing) by writing old and new content
-// whole: the file holds the old content or all of the new, never a part of a line. A symbolic
-// link under the name is replaced by a file holding only the new bytes.
-int appendWholeFile(const char *name, const void *bytes, std::size_t size);
+// Adds a line at the end of the regular file name (made if missing, with the permissions the
+// umask leaves) in one write under an exclusive advisory lock, after a line feed of its own if the
+// file does not end in one. What the file holds is never read (but for its last byte) nor
+// rewritten, so the cost does not grow with the file, its permissions and owner stay, and
+// programs adding lines to one file at once lose none and mix none. A write the disk cannot take
+// whole is taken back: the file holds the old content or all of the new. A symbolic link under
+// the name is never followed: it is replaced by a file holding only the line. A folder or a
+// special file is refused.
+int appendLine(const char *name, const void *bytes, std::size_t size);
 
 // The program is ending: removes the temporary file of a write in progress, if any, and keeps any
 // further write from naming one. Safe from any thread; waits at most for a rename to finish.

@@ -2,6 +2,7 @@
 #ifndef _WIN32
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -510,6 +511,85 @@ int finishStreamedFile(int slot) {
 
 void dropStreamedFile(int slot) {
     closeStreamed(StreamedFiles[slot]);
+}
+
+// [SECTION] Lines added at a file's end, in place
+
+int appendLine(const char *name, const void *bytes, std::size_t size) {
+    // Look before opening, so that a device or a FIFO is not even opened.
+    struct stat seen {};
+    if (::lstat(name, &seen) == 0) {
+        if (S_ISLNK(seen.st_mode)) {
+            const FilePiece line{bytes, size};
+            return writeWholeFile(name, &line, 1);
+        }
+        if (S_ISDIR(seen.st_mode)) {
+            return EISDIR;
+        }
+        if (!S_ISREG(seen.st_mode)) {
+            return notRegularFile;
+        }
+    } else if (errno != ENOENT) {
+        return errno;
+    }
+    // Read access only for the last byte; a file the user may write but not read still takes
+    // lines, then without that look.
+    constexpr int flags = O_APPEND | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
+    Descriptor file{::open(name, O_RDWR | flags, 0666)};
+    const bool readable = file.fd >= 0;
+    if (!readable && errno == EACCES) {
+        file.fd = ::open(name, O_WRONLY | flags, 0666);
+    }
+    if (file.fd < 0) {
+        // A link or a special file put under the name since the look.
+        return errno == ELOOP || errno == ENXIO ? notRegularFile : errno;
+    }
+    if (::fstat(file.fd, &seen) != 0) {
+        return errno;
+    }
+    if (!S_ISREG(seen.st_mode)) {
+        return notRegularFile;
+    }
+    // Every program adding to the file takes the lock, so the end it looks at stays the end
+    // until its line is there. A file system without locks still has O_APPEND's one write.
+    while (::flock(file.fd, LOCK_EX) != 0 && errno == EINTR) {
+    }
+    if (::fstat(file.fd, &seen) != 0) {
+        return errno;
+    }
+    const off_t end = seen.st_size;
+    // A last line cut short (edited by hand) keeps apart from the new one.
+    char last = '\n';
+    const bool cutShort =
+        readable && end > 0 && ::pread(file.fd, &last, 1, end - 1) == 1 && last != '\n';
+    std::string line;
+    line.reserve(size + 1);
+    if (cutShort) {
+        line.push_back('\n');
+    }
+    line.append(static_cast<const char *>(bytes), size);
+    std::size_t done = 0;
+    int error = 0;
+    while (done < line.size()) {
+        const ssize_t n = ::write(file.fd, line.data() + done, line.size() - done);
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        if (n < 0) {
+            error = errno;
+            break;
+        }
+        done += static_cast<std::size_t>(n);
+    }
+    if (error != 0 && done > 0) {
+        (void)::ftruncate(file.fd, end); // no part of a line stays
+    }
+    const int fd = file.fd;
+    file.fd = -1;
+    if (::close(fd) != 0 && error == 0) {
+        error = errno;
+    }
+    return error;
 }
 
 void discardUnfinishedSave() {

@@ -297,6 +297,66 @@ int writeWholeFile(const char *name, const FilePiece *pieces, int pieceCount) {
     return temporary.moveTo(name);
 }
 
+int appendLine(const char *name, const void *bytes, std::size_t size) {
+    const DWORD attributes = GetFileAttributesA(name);
+    if (attributes != INVALID_FILE_ATTRIBUTES) {
+        if ((attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) {
+            const FilePiece line{bytes, size};
+            return writeWholeFile(name, &line, 1); // the link replaced, never followed
+        }
+        if ((attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+            return EISDIR;
+        }
+    } else if (GetLastError() != ERROR_FILE_NOT_FOUND) {
+        return lastErrno();
+    }
+    const Handle file{CreateFileA(name, FILE_APPEND_DATA | FILE_READ_DATA | SYNCHRONIZE,
+                                  FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_ALWAYS,
+                                  FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr)};
+    if (file.h == INVALID_HANDLE_VALUE) {
+        return lastErrno();
+    }
+    if (GetFileType(file.h) != FILE_TYPE_DISK) {
+        return notRegularFile;
+    }
+    // The lock covers every byte the file may ever have, so that the end stays the end meanwhile.
+    OVERLAPPED whole{};
+    if (LockFileEx(file.h, LOCKFILE_EXCLUSIVE_LOCK, 0, MAXDWORD, MAXDWORD, &whole) == 0) {
+        return lastErrno();
+    }
+    LARGE_INTEGER end{};
+    int error = GetFileSizeEx(file.h, &end) != 0 ? 0 : lastErrno();
+    // A last line cut short (edited by hand) keeps apart from the new one.
+    char last = '\n';
+    if (error == 0 && end.QuadPart > 0) {
+        OVERLAPPED at{};
+        at.Offset = static_cast<DWORD>(end.QuadPart - 1);
+        at.OffsetHigh = static_cast<DWORD>((end.QuadPart - 1) >> 32);
+        DWORD got = 0;
+        if (ReadFile(file.h, &last, 1, &got, &at) == 0 || got != 1) {
+            last = '\n';
+        }
+    }
+    std::string line;
+    line.reserve(size + 1);
+    if (last != '\n') {
+        line.push_back('\n');
+    }
+    line.append(static_cast<const char *>(bytes), size);
+    if (error == 0) {
+        const FilePiece piece{line.data(), line.size()};
+        error = writePieces(file.h, &piece, 1);
+        if (error != 0) {
+            // No part of a line stays.
+            FILE_END_OF_FILE_INFO old{};
+            old.EndOfFile = end;
+            SetFileInformationByHandle(file.h, FileEndOfFileInfo, &old, sizeof old);
+        }
+    }
+    UnlockFileEx(file.h, 0, MAXDWORD, MAXDWORD, &whole);
+    return error;
+}
+
 void discardUnfinishedSave() {
     std::lock_guard guard(UnfinishedSave.lock);
     UnfinishedSave.ending = true;

@@ -267,24 +267,54 @@ TEST(Reading, OnlyRegularFilesAreReadAndNothingWaits) {
     }
 }
 
-TEST(Appending, AddsAtTheEndWholeAndNeverThroughALink) {
+// The line goes to the end of the very file (its inode, mode and older bytes stay), after a line
+// feed of its own where the file ends without one; never through a link; never to a special file.
+TEST(Appending, AddsAtTheEndOfTheSameFileAndNeverThroughALink) {
     TempDir dir;
-    const std::string line1 = "first line\r\n", line2 = "second line\r\n";
-    ASSERT_EQ(params::appendWholeFile("LOG", line1.data(), line1.size()), 0);
-    ASSERT_EQ(chmod("LOG", 0600), 0);
-    ASSERT_EQ(params::appendWholeFile("LOG", line2.data(), line2.size()), 0);
+    const std::string line1 = "first line\r\n", line2 = "second line\n";
+    ASSERT_EQ(params::appendLine("LOG", line1.data(), line1.size()), 0);
+    ASSERT_EQ(chmod("LOG", 0640), 0);
+    struct stat before {};
+    ASSERT_EQ(stat("LOG", &before), 0);
+    ASSERT_EQ(params::appendLine("LOG", line2.data(), line2.size()), 0);
     EXPECT_EQ(readFile("LOG"), line1 + line2);
-    EXPECT_EQ(modeOf("LOG"), 0600);
+    struct stat after {};
+    ASSERT_EQ(stat("LOG", &after), 0);
+    EXPECT_EQ(after.st_ino, before.st_ino); // added to, not replaced
+    EXPECT_EQ(modeOf("LOG"), 0640);
+
+    writeFile("CUT", "a line cut short");
+    ASSERT_EQ(params::appendLine("CUT", line2.data(), line2.size()), 0);
+    EXPECT_EQ(readFile("CUT"), "a line cut short\n" + line2);
 
     writeFile("victim", oldBytes);
     ASSERT_EQ(symlink("victim", "LINKED"), 0);
-    ASSERT_EQ(params::appendWholeFile("LINKED", line1.data(), line1.size()), 0);
-    EXPECT_EQ(readFile("LINKED"), line1); // the target was neither read nor written
+    ASSERT_EQ(params::appendLine("LINKED", line1.data(), line1.size()), 0);
+    EXPECT_EQ(readFile("LINKED"), line1); // the link replaced; its target neither read nor written
     EXPECT_EQ(readFile("victim"), oldBytes);
 
     ASSERT_EQ(mkfifo("FIFO", 0644), 0);
-    EXPECT_EQ(params::appendWholeFile("FIFO", line1.data(), line1.size()), params::notRegularFile);
-    EXPECT_EQ(folderListing(), (Listing{"FIFO", "LINKED", "LOG", "victim"}));
+    EXPECT_EQ(params::appendLine("FIFO", line1.data(), line1.size()), params::notRegularFile);
+    ASSERT_EQ(mkdir("FOLDER", 0755), 0);
+    EXPECT_EQ(params::appendLine("FOLDER", line1.data(), line1.size()), EISDIR);
+    EXPECT_EQ(folderListing(), (Listing{"CUT", "FIFO", "FOLDER", "LINKED", "LOG", "victim"}));
+}
+
+// A line the file cannot take whole (here a file size limit five bytes beyond the end) is taken
+// back: no part of it stays.
+TEST(Appending, ALineThatDoesNotFitLeavesNoPart) {
+    TempDir dir;
+    writeFile("LOG", oldBytes + "\n");
+    const auto end = testsupport::runInChild([] {
+        signal(SIGXFSZ, SIG_IGN);
+        const rlim_t size = oldBytes.size() + 1 + 5;
+        const rlimit limit{size, size};
+        setrlimit(RLIMIT_FSIZE, &limit);
+        const std::string line = "a line of more than five bytes\n";
+        std::printf("%d", params::appendLine("LOG", line.data(), line.size()));
+    });
+    EXPECT_EQ(end.output, std::to_string(EFBIG));
+    EXPECT_EQ(readFile("LOG"), oldBytes + "\n");
 }
 
 // The whole program with special files in place of its own: a clear end or a message, no wait.

@@ -1,14 +1,20 @@
 // stone_log_test.cpp -- STONE.LOG's lines: what they say, how they quote, and logs that fail
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <filesystem>
+#include <set>
+#include <sstream>
 
 #include "host/scripted/scripted_front_end.h"
 #include "params/scene_params.h"
 #include "params/stone_log.h"
 #include "support/child_process.h"
+#include "support/literal_loop.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -93,6 +99,56 @@ TEST(StoneLog, LinesAreAddedAtTheEndOfWhatTheLogHolds) {
     EXPECT_EQ(readFile("STONE.LOG"), "a line the user wrote, without its line feed\n" +
                                          params::stoneLogLine("STO00.TGA", image) + "\n" +
                                          params::stoneLogLine("STO01.TGA", image) + "\n");
+}
+
+// Two programs saving in one folder at once, F10 held, over a log of several megabytes: every
+// save adds its line, whole, and nothing the log held before is lost.
+TEST(StoneLog, TwoProgramsSavingAtOnceLoseNoLine) {
+    testsupport::LiteralLoop literal; // one save per pass
+    TempDir dir;
+    testsupport::writeScene();
+    std::string before;
+    for (int i = 0; before.size() < 6'000'000; ++i) {
+        before += "# an earlier save, line " + std::to_string(i) + "\n";
+    }
+    writeFile("STONE.LOG", before);
+    constexpr int saves = 60;
+    std::vector<pid_t> programs;
+    for (const char *name : {"ONE.TGA", "TWO.TGA"}) {
+        std::fflush(nullptr);
+        const pid_t child = fork();
+        if (child == 0) {
+            const int quiet = ::open("/dev/null", O_WRONLY);
+            dup2(quiet, STDOUT_FILENO);
+            const auto run = runProgram({name}, {{Trigger::poll, 1, {0x44}},
+                                                 {Trigger::poll, saves, {0xC4}},
+                                                 {Trigger::halt, 1, {0x01, 0x81}}});
+            _exit(run.status == 0 && !run.scriptRanOut ? 0 : 1);
+        }
+        ASSERT_GT(child, 0);
+        programs.push_back(child);
+    }
+    for (const pid_t child : programs) {
+        int status = -1;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    }
+    const std::string log = readFile("STONE.LOG");
+    ASSERT_EQ(log.compare(0, before.size(), before), 0) << "the log's old lines were changed";
+    std::istringstream added(log.substr(before.size()));
+    std::set<std::string> names;
+    int lines = 0;
+    for (std::string line; std::getline(added, line); ++lines) {
+        // Each line whole: "# O07.TGA: saved before any render, an empty image (stone 1)".
+        const std::string name = line.substr(2, line.find(':') - 2);
+        EXPECT_EQ(line.rfind("# " + name + ": saved before any render, an empty image (stone ", 0),
+                  0u)
+            << line;
+        names.insert(name);
+    }
+    EXPECT_EQ(lines, 2 * saves);
+    EXPECT_EQ(names.size(), 2u * saves) << "a save recorded twice, another not at all";
+    EXPECT_EQ(log.back(), '\n');
 }
 
 // A log that cannot be written costs one line per save; the images are saved and numbered on.

@@ -277,8 +277,8 @@ std::vector<Case> cases() {
          }},
         {"an append adds to the end, and makes a missing file",
          [] {
-             expectError(params::appendWholeFile("LOG.TXT", "one\r\n", 5), 0, "first append");
-             expectError(params::appendWholeFile("LOG.TXT", "two\r\n", 5), 0, "second append");
+             expectError(params::appendLine("LOG.TXT", "one\r\n", 5), 0, "first append");
+             expectError(params::appendLine("LOG.TXT", "two\r\n", 5), 0, "second append");
              expect(readAll("LOG.TXT") == "one\r\ntwo\r\n", "content: " + readAll("LOG.TXT"));
              expect(listing() == "LOG.TXT", "folder holds: " + listing());
          }},
