@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "host/render/render_options.h"
+#include "params/view_text.h"
 #include "synth/stone_choice.h"
 
 namespace {
@@ -56,12 +57,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
             check(stone < 1573040u && std::to_string(stone).size() <= arg.size());
         }
         float value = 0.0f;
-        if (host::render::parseViewValue(arg, value)) {
+        if (params::readViewValue(arg, value)) {
             // As STONE.LOG prints it, it reads back as itself.
             char text[32];
             std::snprintf(text, sizeof text, "%.9g", static_cast<double>(value));
             float again = 0.0f;
-            check(host::render::parseViewValue(text, again));
+            check(params::readViewValue(text, again));
             check(std::isnan(value) ? std::isnan(again) : again == value);
         }
     }

@@ -46,14 +46,8 @@ bool nothingToDo() {
 params::SavedImageRecord savedImage() {
     const synth::ImageSourceRecord &s = synth::ImageSource;
     return params::SavedImageRecord{s.kind != synth::ImageKind::none,
-                                    s.kind == synth::ImageKind::preview,
-                                    synth::stoneNumber,
-                                    s.X,
-                                    s.Y,
-                                    s.Z,
-                                    s.Phi,
-                                    s.The,
-                                    s.Zoom};
+                                    s.kind == synth::ImageKind::preview, synth::stoneNumber,
+                                    s.view};
 }
 
 } // namespace

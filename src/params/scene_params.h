@@ -1,15 +1,16 @@
 // scene_params.h -- the scene parameters, read from STONE.CFG at start-up
 //
-// Written by readConfig (once) and by the navigation keys (X, Y, Z, The, Phi, Zoom); read by the
+// Written by readConfig (once) and by the navigation keys (X, Y, Z, Phi, The, Zoom); read by the
 // renderers, the palette loader and the echo file. Main thread only.
 #pragma once
 #include <cstdint>
 
 namespace params {
 
+// The fields in STONE.CFG's order; the first six are the view (view.h).
 struct SceneParamsRecord {
     float X, Y, Z;
-    float The, Phi;
+    float Phi, The;
     float Zoom;
     float RX, RY, RZ;
     std::uint8_t Neu, Dot, Crack;

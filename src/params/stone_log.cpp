@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "params/printable.h"
+#include "params/view_text.h"
 #include "params/whole_file.h"
 
 namespace params {
@@ -63,13 +64,6 @@ std::string shellWord(const std::string &text) {
     return word + "')\"";
 }
 
-// %.9g: the shortest form that reads back as the same single-precision value in every case.
-std::string viewValue(float value) {
-    char text[32];
-    std::snprintf(text, sizeof text, "%.9g", static_cast<double>(value));
-    return text;
-}
-
 std::string configPath() {
     char folder[PATH_MAX];
     if (::getcwd(folder, sizeof folder) == nullptr) {
@@ -101,9 +95,7 @@ std::string stoneLogLine(const char *imageName, const SavedImageRecord &s) {
     }
     const bool preview = s.preview;
     std::string line = std::string(renderCommandName) + " --config " + shellWord(configPath()) +
-                       " --stone " + stone + " --view " + viewValue(s.X) + "," + viewValue(s.Y) +
-                       "," + viewValue(s.Z) + "," + viewValue(s.Phi) + "," + viewValue(s.The) +
-                       "," + viewValue(s.Zoom);
+                       " --stone " + stone + " --view " + viewText(s.view);
     if (preview) {
         line += " --preview";
     }

@@ -20,6 +20,8 @@
 #include <cstdint>
 #include <string>
 
+#include "params/view.h"
+
 namespace params {
 
 inline constexpr const char *stoneLogName = "STONE.LOG";
@@ -30,7 +32,7 @@ struct SavedImageRecord {
     bool rendered; // false: saved before any render, an empty image
     bool preview;
     std::uint32_t stone;
-    float X, Y, Z, Phi, The, Zoom;
+    ViewRecord view;
 };
 
 void recordSave(const char *imageName, const SavedImageRecord &image);

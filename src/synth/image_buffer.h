@@ -6,6 +6,8 @@
 #include <array>
 #include <cstdint>
 
+#include "params/view.h"
+
 namespace synth {
 
 inline constexpr int imageWidth = 640;
@@ -23,7 +25,7 @@ void resetImageBuffer();
 enum class ImageKind : std::uint8_t { none, preview, full };
 struct ImageSourceRecord {
     ImageKind kind;
-    float X, Y, Z, Phi, The, Zoom;
+    params::ViewRecord view;
 };
 extern ImageSourceRecord ImageSource;
 

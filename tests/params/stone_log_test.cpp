@@ -31,8 +31,8 @@ std::string cwd() {
 
 TEST(StoneLog, TheLineSaysWhatTheImageShows) {
     TempDir dir;
-    params::SavedImageRecord image{true,  false,       1573039, 0.5f, -0.0f,
-                                   1e-7f, 3.14159274f, -1.0f,   2e30f};
+    params::SavedImageRecord image{
+        true, false, 1573039, {0.5f, -0.0f, 1e-7f, 3.14159274f, -1.0f, 2e30f}};
     EXPECT_EQ(params::stoneLogLine("STO0A.TGA", image),
               "quelbor-render --config " + cwd() +
                   "/STONE.CFG --stone 1573039 --view 0.5,-0,1.00000001e-07,3.14159274,-1,"
@@ -78,7 +78,7 @@ TEST(StoneLog, AwkwardNamesAreQuotedForTheShell) {
     std::filesystem::create_directory(scene);
     ASSERT_EQ(::chdir(scene.c_str()), 0);
     testsupport::writeScene();
-    const params::SavedImageRecord image{true, true, 77, 0.5f, 0.5f, 0.5f, 0.3f, 1.2f, 0.4f};
+    const params::SavedImageRecord image{true, true, 77, {0.5f, 0.5f, 0.5f, 0.3f, 1.2f, 0.4f}};
     for (const std::string name : {"my stone's 00.TGA", "-00.TGA", "new\nline00.TGA"}) {
         const std::string line = params::stoneLogLine(name.c_str(), image);
         EXPECT_EQ(line.find('\n'), std::string::npos) << line;
@@ -92,7 +92,7 @@ TEST(StoneLog, AwkwardNamesAreQuotedForTheShell) {
 
 TEST(StoneLog, LinesAreAddedAtTheEndOfWhatTheLogHolds) {
     TempDir dir;
-    const params::SavedImageRecord image{true, false, 5, 0.5f, 0.5f, 0.5f, 0.3f, 1.2f, 0.4f};
+    const params::SavedImageRecord image{true, false, 5, {0.5f, 0.5f, 0.5f, 0.3f, 1.2f, 0.4f}};
     writeFile("STONE.LOG", "a line the user wrote, without its line feed");
     params::recordSave("STO00.TGA", image);
     params::recordSave("STO01.TGA", image);

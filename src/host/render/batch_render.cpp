@@ -18,6 +18,7 @@
 #include "params/palette_file.h"
 #include "params/printable.h"
 #include "params/scene_params.h"
+#include "params/view.h"
 #include "params/whole_file.h"
 #include "pc/front_end.h"
 #include "synth/export_rows.h"
@@ -142,13 +143,7 @@ int readScene() {
         return statusUnreadable;
     }
     if (Options.viewGiven) {
-        params::SceneParamsRecord &p = params::SceneParams;
-        p.X = Options.view[0];
-        p.Y = Options.view[1];
-        p.Z = Options.view[2];
-        p.Phi = Options.view[3];
-        p.The = Options.view[4];
-        p.Zoom = Options.view[5];
+        params::setSceneView(Options.view);
     }
     if (Options.tile && !(params::SceneParams.Z >= 0.0f && params::SceneParams.Z <= 1.0f)) {
         std::fprintf(stderr,

@@ -2,12 +2,11 @@
 #include "host/render/render_options.h"
 
 #include <cctype>
-#include <cfloat>
-#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 
+#include "params/view_text.h"
 #include "synth/stone_choice.h"
 #include "synth/view_plane.h"
 
@@ -82,23 +81,6 @@ bool sameFile(const std::string &a, const std::string &b) {
     return full(a) == full(b);
 }
 
-bool parseView(const std::string &text, float (&view)[6]) {
-    std::size_t start = 0;
-    for (int i = 0; i < 6; ++i) {
-        const std::size_t comma = text.find(',', start);
-        const bool last = i == 5;
-        if (last != (comma == std::string::npos)) {
-            return false;
-        }
-        const std::string part = text.substr(start, last ? std::string::npos : comma - start);
-        if (!parseViewValue(part, view[i])) {
-            return false;
-        }
-        start = comma + 1;
-    }
-    return true;
-}
-
 struct Parser {
     RenderOptionsRecord &options;
     std::string &why;
@@ -142,7 +124,7 @@ struct Parser {
             if (!take(2, "--view", value)) {
                 return false;
             }
-            if (!parseView(*value, options.view)) {
+            if (params::readViewText(*value, options.view) != params::ViewTextFault::none) {
                 return refuse("--view \"" + *value +
                               "\": six numbers X,Y,Z,PHI,THE,ZOOM separated by commas, as "
                               "STONE.LOG records them");
@@ -250,40 +232,6 @@ bool checkMaps(RenderOptionsRecord &options, std::string &why) {
 }
 
 } // namespace
-
-bool parseViewValue(const std::string &text, float &value) {
-    // strtod would skip leading blanks, and a view value is one word.
-    if (text.empty() || std::isspace(static_cast<unsigned char>(text[0])) != 0) {
-        return false;
-    }
-    char *end = nullptr;
-    const double number = std::strtod(text.c_str(), &end);
-    if (end != text.c_str() + text.size()) {
-        return false;
-    }
-    // Infinity and NaN only as printf writes them (STONE.LOG, the page's address): a number too
-    // large even for a double reads as infinity too, and is refused like any too large for a float.
-    if (!std::isfinite(number)) {
-        if (text != "inf" && text != "-inf" && text != "nan" && text != "-nan") {
-            return false;
-        }
-        value = static_cast<float>(number);
-        return true;
-    }
-    // Numbers from the largest single-precision value up to half its step beyond round to it;
-    // from there on no rounding gives a number. (The conversion itself is left only the numbers
-    // within range, which it rounds to nearest.) An underflow is a rounding like any other.
-    const double roundsToInfinity = 0x1.ffffffp+127; // FLT_MAX + half its last step
-    if (std::fabs(number) > FLT_MAX) {
-        if (std::fabs(number) >= roundsToInfinity) {
-            return false;
-        }
-        value = std::copysign(FLT_MAX, static_cast<float>(number > 0 ? 1 : -1));
-        return true;
-    }
-    value = static_cast<float>(number);
-    return true;
-}
 
 ParseResult parseRenderOptions(int argc, const char *const *argv, RenderOptionsRecord &options,
                                std::string &why) {

@@ -10,6 +10,8 @@
 #include <cstdint>
 #include <string>
 
+#include "params/view.h"
+
 namespace host::render {
 
 enum class ImageFormat : std::uint8_t { tga, png };
@@ -19,7 +21,7 @@ struct RenderOptionsRecord {
     bool stoneGiven = false;
     std::uint32_t stone = 0;
     bool viewGiven = false;
-    float view[6] = {}; // X, Y, Z, Phi, The, Zoom: STONE.CFG's order
+    params::ViewRecord view = {};
     bool preview = false;
     int scale = 1;
     int threads = 0; // 0: one per core
@@ -45,13 +47,6 @@ enum class ParseResult : std::uint8_t { render, help, refused };
 // Fills options from argv; for refused, why says what is wrong in one line.
 ParseResult parseRenderOptions(int argc, const char *const *argv, RenderOptionsRecord &options,
                                std::string &why);
-
-// One view value: a decimal number as the C library reads it, rounded to single precision once,
-// as readConfig rounds STONE.CFG's values; or inf, -inf, nan, -nan, exactly as printf writes them
-// into STONE.LOG and the page's address. False for anything else, blanks and other spellings of
-// infinity included, and for a number that rounds beyond single precision's range (however
-// large: one that overflows a double too is no different).
-bool parseViewValue(const std::string &text, float &value);
 
 const char *usageText();
 

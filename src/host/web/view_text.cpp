@@ -1,74 +1,44 @@
-// view_text.cpp -- the view in the page's address: six numbers that read back to the same floats
+// view_text.cpp -- the view in the page's address, read and written in the shortest exact form
 //
-// The address carries X, Y, Z, Phi, The and Zoom, in that order, comma-separated, as
-// quelbor-render --view takes them and with its reader. Each is written with the fewest
-// significant digits (at most nine) that read back to the very single-precision value, so an
-// address opened anew gives the same image.
+// The address carries the six values as quelbor-render --view takes them (params/view_text.h),
+// each with the fewest significant digits that read back to the very single-precision value, so
+// an address opened anew gives the same image. The page passes views as arrays of six floats in
+// STONE.CFG's order.
 #include <emscripten.h>
 
-#include <cstdio>
 #include <cstring>
 #include <string>
 
-#include "host/render/render_options.h"
-
-namespace {
-
-constexpr int viewValues = 6;
-
-// 0: a number as quelbor-render --view reads it; 1: anything else.
-int readValue(const char *begin, const char *end, float &value) {
-    return host::render::parseViewValue(std::string(begin, end), value) ? 0 : 1;
-}
-
-// The shortest %g form that the renderer reads back as the very same float (bit for bit, so
-// -0 and NaN's sign stay); nine significant digits always do.
-void writeValue(float value, char *out, int size) {
-    for (int digits = 1; digits <= 9; ++digits) {
-        std::snprintf(out, static_cast<std::size_t>(size), "%.*g", digits,
-                      static_cast<double>(value));
-        float back = 0;
-        if (host::render::parseViewValue(out, back) &&
-            std::memcmp(&back, &value, sizeof back) == 0) {
-            return;
-        }
-    }
-}
-
-} // namespace
+#include "params/view_text.h"
 
 extern "C" {
 
 // Reads the six values into out; returns 0, or 1 for a wrong count of values, 2 for a value that
 // is not a number the renderer reads.
 EMSCRIPTEN_KEEPALIVE int quelbor_parse_view(const char *text, float *out) {
-    const char *at = text;
-    for (int i = 0; i < viewValues; ++i) {
-        const char *comma = std::strchr(at, ',');
-        const char *end = comma == nullptr ? at + std::strlen(at) : comma;
-        if ((i < viewValues - 1) != (comma != nullptr)) {
-            return 1;
-        }
-        const int fault = readValue(at, end, out[i]);
-        if (fault != 0) {
-            return fault + 1;
-        }
-        at = end + 1;
+    params::ViewRecord view{};
+    switch (params::readViewText(text, view)) {
+    case params::ViewTextFault::count:
+        return 1;
+    case params::ViewTextFault::value:
+        return 2;
+    case params::ViewTextFault::none:
+        break;
+    }
+    for (int i = 0; i < params::viewValueCount; ++i) {
+        out[i] = view.*params::viewValues[i];
     }
     return 0;
 }
 
 // The six values as the address writes them, into out (at least 96 bytes).
 EMSCRIPTEN_KEEPALIVE void quelbor_view_text(const float *values, char *out) {
-    out[0] = '\0';
-    for (int i = 0; i < viewValues; ++i) {
-        char part[16];
-        writeValue(values[i], part, sizeof part);
-        if (i > 0) {
-            std::strcat(out, ",");
-        }
-        std::strcat(out, part);
+    params::ViewRecord view{};
+    for (int i = 0; i < params::viewValueCount; ++i) {
+        view.*params::viewValues[i] = values[i];
     }
+    const std::string text = params::shortViewText(view);
+    std::memcpy(out, text.c_str(), text.size() + 1);
 }
 
 } // extern "C"

@@ -17,7 +17,7 @@
 #include "host/common/dac_colours.h"
 #include "host/common/line_output.h"
 #include "host/common/scan_codes.h"
-#include "params/scene_params.h"
+#include "params/view.h"
 #include "pc/bios/bios_data_area.h"
 #include "pc/bios/video_bios.h"
 #include "pc/devices/display_memory.h"
@@ -37,9 +37,7 @@ std::array<std::uint8_t, width * height * 4> frameRgba{};
 
 // A view to apply when the screen opens (start-up has read STONE.CFG by then), and the view of
 // the image last shown, kept by the system thread as it copies that image to the screen.
-struct ViewRecord {
-    float X, Y, Z, Phi, The, Zoom;
-};
+using params::ViewRecord;
 std::mutex viewLock;
 bool viewGiven = false;
 ViewRecord givenView{};
@@ -52,19 +50,14 @@ char outputArgument[] = "STONE.TGA";
 char programName[] = "quelbor";
 char *arguments[] = {programName, outputArgument, nullptr};
 
-ViewRecord currentView() {
-    const params::SceneParamsRecord &p = params::SceneParams;
-    return ViewRecord{p.X, p.Y, p.Z, p.Phi, p.The, p.Zoom};
-}
-
 // The view the image on the screen was rendered from (a preview cancelled by Pause leaves the
 // view ahead of the image); before any render, the view as it stands.
 ViewRecord imageView() {
     const synth::ImageSourceRecord &s = synth::ImageSource;
     if (s.kind == synth::ImageKind::none) {
-        return currentView();
+        return params::sceneView();
     }
-    return ViewRecord{s.X, s.Y, s.Z, s.Phi, s.The, s.Zoom};
+    return s.view;
 }
 
 void onVideoModeSet(std::uint16_t mode) {
@@ -72,15 +65,10 @@ void onVideoModeSet(std::uint16_t mode) {
     if (open) {
         std::lock_guard guard(viewLock);
         if (viewGiven) {
-            params::SceneParams.X = givenView.X;
-            params::SceneParams.Y = givenView.Y;
-            params::SceneParams.Z = givenView.Z;
-            params::SceneParams.Phi = givenView.Phi;
-            params::SceneParams.The = givenView.The;
-            params::SceneParams.Zoom = givenView.Zoom;
+            params::setSceneView(givenView);
             viewGiven = false;
         }
-        shownView = currentView();
+        shownView = params::sceneView();
         ++viewChanges;
     }
     MAIN_THREAD_ASYNC_EM_ASM({ Module.quelborScreen($0); }, open ? 1 : 0);
@@ -241,9 +229,9 @@ EMSCRIPTEN_KEEPALIVE std::uint8_t *quelbor_frame() {
 // that moves whenever it changes.
 EMSCRIPTEN_KEEPALIVE std::uint32_t quelbor_view(float *out) {
     std::lock_guard guard(viewLock);
-    const float values[6] = {shownView.X,   shownView.Y,   shownView.Z,
-                             shownView.Phi, shownView.The, shownView.Zoom};
-    std::memcpy(out, values, sizeof values);
+    for (int i = 0; i < params::viewValueCount; ++i) {
+        out[i] = shownView.*params::viewValues[i];
+    }
     return viewChanges;
 }
 
