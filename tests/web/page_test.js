@@ -256,6 +256,21 @@ for (const form of ['threads', 'one thread']) {
       await tab.page.close();
     });
 
+    test('Stop now during a render: the title no longer says rendering', async () => {
+      const tab = await openPage(`${base}?scene=granite&stone=5`);
+      await started(tab);
+      await tap(tab, 'Enter', false);
+      await waitFor(tab, () => document.title.endsWith(' - rendering'));
+      await tab.page.click('#stop');
+      await waitFor(tab, () => window.quelborPage.ended !== null);
+      // Long enough for any title the system thread had under way to arrive.
+      await new Promise((resolve) => setTimeout(resolve, 200));
+      const title = await tab.page.title();
+      assert.match(title, /^quelbor - stone 5 - X=/);
+      assert.doesNotMatch(title, /rendering/);
+      await tab.page.close();
+    });
+
     const badAddresses = [
       ['?scene=basalt', /Unknown scene "basalt"/],
       ['?stone=1573040', /Bad stone number "1573040"/],

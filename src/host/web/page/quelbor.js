@@ -159,7 +159,8 @@
     page.ended = null;
     page.logLine = '';
     const factory = await moduleFactory();
-    const current = { files, sceneName, stone: null, viewChanges: -1, shownChanges: -1, module: null };
+    const current = { files, sceneName, stone: null, viewChanges: -1, shownChanges: -1, module: null,
+      ended: false };
     const module = await factory({
       print: (text) => say(text + '\n'),
       printErr: (text) => console.warn(text),
@@ -168,7 +169,9 @@
       quelborEnded: (status, throughDos) => ended(current, status, throughDos),
       quelborIdle: (idle, batchesSeen) => idleChanged(current, idle === 1, batchesSeen),
       quelborRowIn: () => { page.workerRows++; },
-      quelborTitle: (title) => { if (run === current || run === null) document.title = title; },
+      quelborTitle: (title) => {
+        if ((run === current || run === null) && !current.ended) document.title = title;
+      },
     });
     current.module = module;
     let view = null;
@@ -224,6 +227,10 @@
 
   function ended(current, status, throughDos) {
     if (run !== current) return;
+    // However the program ended (Esc, its own exit, Stop now in the middle of a render), nothing
+    // renders any more: the title keeps the stone and view, and no title sent late replaces it.
+    current.ended = true;
+    document.title = document.title.replace(/ - rendering$/, '');
     page.running = false;
     page.idle = false;
     page.ended = { status, throughDos: throughDos === 1 };
