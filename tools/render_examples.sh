@@ -31,3 +31,15 @@ for scene in "$top"/examples/*/; do
   convert "$work/$name/STO00.TGA" "$out/$name.png"
   echo "$out/$name.png"
 done
+
+# The textures picture: a seamless tile of the granite example (stone 31337) repeated 2x2, beside
+# its normal map, both made by quelbor-render.
+render="${QUELBOR_RENDER:-$top/build/release/quelbor-render}"
+mkdir -p "$work/tile"
+cp "$top/examples/granite/"* "$work/tile/"
+(cd "$work/tile" && "$render" --stone 31337 --tile --size 512x512 --normal normal.png tile.png >/dev/null)
+convert "$work/tile/tile.png" \( +clone \) +append \( +clone \) -append -resize 512x512 \
+  "$work/tile/tiled.png"
+convert "$work/tile/tiled.png" "$work/tile/normal.png" -background white -splice 8x0 +append \
+  -chop 8x0 +repage "$out/granite-tile-normal.png"
+echo "$out/granite-tile-normal.png"

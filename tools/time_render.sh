@@ -22,3 +22,20 @@ if [ -x /usr/bin/time ]; then
     echo "peak memory at scale 8, ${out#out.}: $kb KB"
   done
 fi
+
+# Textures: a 4096x4096 tile with its height and normal maps on all threads (wall time), beside
+# the same tile alone as TGA (the computation, with little encoding), and the peak memory of
+# 8192x8192 and 16384x16384 tiles with all three maps as PNG.
+tile() { "$render" --stone 31337 --tile "$@" >/dev/null; }
+TIMEFORMAT=%R
+compute=$( { time tile --size 4096x4096 tile.tga; } 2>&1)
+whole=$( { time tile --size 4096x4096 --height h.png --normal n.png tile.png; } 2>&1)
+echo "4096x4096 tile on $(nproc) threads: ${whole} s with height and normal maps as PNG," \
+  "${compute} s for the TGA image alone"
+if [ -x /usr/bin/time ]; then
+  for side in 8192 16384; do
+    kb=$(/usr/bin/time -f %M "$render" --stone 31337 --tile --size "${side}x$side" \
+      --height h.png --normal n.png tile.png 2>&1 >/dev/null | tail -1)
+    echo "peak memory of a ${side}x$side tile with height and normal maps: $kb KB"
+  done
+fi
