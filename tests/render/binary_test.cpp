@@ -457,3 +457,20 @@ TEST(RenderBinary, SizesAndMapsReadBackByAnIndependentReader) {
 }
 
 } // namespace
+
+namespace {
+
+// A write that fails half-way (the file size limit, its signal set aside) leaves no file at all,
+// of the image or of any map, whichever file it meets first.
+TEST(RenderBinary, AnExportCutShortLeavesNoFile) {
+    TempDir dir;
+    testsupport::writeScene();
+    const Finished done = testsupport::runShell(
+        "ulimit -f 400; trap '' XFSZ; quelbor-render --stone 7 --size 1200x900 --height h.png "
+        "--normal n.png a.tga");
+    EXPECT_EQ(done.status, 4) << done.err;
+    EXPECT_NE(done.err.find("not written: File too large"), std::string::npos) << done.err;
+    EXPECT_EQ(testsupport::folderListing(), (std::vector<std::string>{"STONE.CFG", "STONE.PAL"}));
+}
+
+} // namespace
