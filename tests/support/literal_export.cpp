@@ -7,7 +7,6 @@
 #include "params/scene_params.h"
 #include "support/literal_render.h"
 #include "synth/stone_field.h"
-#include "synth/view_plane.h"
 
 namespace reference {
 namespace {
@@ -61,8 +60,7 @@ std::uint16_t heightOfValue(double value) {
 }
 
 void renderExportHeights(std::uint16_t *heights, int width, int height, int scale, bool preview) {
-    const synth::RenderGrid grid{width, height, width / 2, height / 2, 320.0 * scale};
-    const synth::ViewAngles angles = synth::currentViewAngles();
+    const Grid grid{width, height, width / 2, height / 2, 320.0 * scale};
     for (int r = 0; r < height; ++r) {
         for (int c = 0; c < width; ++c) {
             int column = c;
@@ -71,12 +69,12 @@ void renderExportHeights(std::uint16_t *heights, int width, int height, int scal
                 column = width / 2 + 8 * static_cast<int>(std::floor((c - width / 2) / 8.0));
                 row = height / 2 + 8 * static_cast<int>(std::floor((r - height / 2) / 8.0));
             }
-            const synth::FieldPoint q = synth::planePoint(column, row, grid, angles);
+            const SamplePoint q = samplePointAt(column, row, grid);
             double value = 0.0;
-            if (synth::insideField(q.x, q.y, q.z)) {
-                value = preview ? shade(dotWeightAt(q.x, q.y, q.z, synth::previewExponent))
-                                : shade(dotWeightAt(q.x, q.y, q.z, synth::fullExponent)) +
-                                      0.1 * reliefAt(q.x, q.y, q.z);
+            if (q.inside) {
+                value = preview
+                            ? shade(dotWeightAt(q.x, q.y, q.z, 16))
+                            : shade(dotWeightAt(q.x, q.y, q.z, 10)) + 0.1 * reliefAt(q.x, q.y, q.z);
             }
             heights[static_cast<std::ptrdiff_t>(r) * width + c] = heightOfValue(value);
         }

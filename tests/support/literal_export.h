@@ -1,8 +1,9 @@
 // literal_export.h -- the plain reference for the batch renderer's exports: heights of any size,
 // preview cells, and the periodic twin's tile, pixel after pixel as their definitions read
 //
-// Single-threaded and unoptimised, like literal_render.h (whose dot weight and relief it uses
-// for the window's stone); the twin's weight is written out here from its definition. Heights
+// Single-threaded and unoptimised, like literal_render.h (whose sample points, dot weight and
+// relief it uses for the window's stone), and like it calling none of the program's functions;
+// the twin's points and weight are written out here from their definition. Heights
 // are row-major, one value per pixel.
 #pragma once
 #include <cstdint>

@@ -236,4 +236,9 @@ float reliefAt(float x, float y, float z) {
     return reliefMagnitude(Point{x, y, z});
 }
 
+SamplePoint samplePointAt(int column, int row, const Grid &grid) {
+    const Point q = samplePoint(column, row, grid, viewAngles());
+    return SamplePoint{q.x, q.y, q.z, inField(q)};
+}
+
 } // namespace reference

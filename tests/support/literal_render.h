@@ -44,4 +44,12 @@ namespace reference {
 float dotWeightAt(float x, float y, float z, int exponent);
 float reliefAt(float x, float y, float z);
 
+// The field point of sample (column, row) of the grid for the current view, and whether it lies
+// in the field.
+struct SamplePoint {
+    float x, y, z;
+    bool inside;
+};
+SamplePoint samplePointAt(int column, int row, const Grid &grid);
+
 } // namespace reference
