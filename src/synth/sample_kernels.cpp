@@ -1,7 +1,7 @@
 // sample_kernels.cpp -- block dot weights (culled by a distance bound) and block relief
 //
 // [SECTION] Dot culling: a lower bound of every dot's scaled distance over a block
-// [SECTION] Narrow kernels: one sample at a time
+// [SECTION] Narrow kernels: no lanes of their own (WebAssembly, processors without AVX)
 // [SECTION] Wide kernels: four samples in the lanes of AVX registers
 //
 // Why skipping is exact: a dot term exp(a) with a < -110 is below 2e-48, less than half the
@@ -109,18 +109,45 @@ float capped(float w) {
 
 // [SECTION] Narrow kernels
 
+// Dot by dot over the samples whose sum is still below 1, so that each dot's exponentials go in
+// one batch (two at a time in WebAssembly SIMD lanes, four in AVX2+FMA): each sample still adds its
+// terms in table order and stops at 1, as one sample at a time would.
 void dotWeightsNarrow(SampleBlock &b, const Candidates &c, int exponent) {
+    float w[maxBlockSamples];
+    int open[maxBlockSamples]; // the samples still below 1, in block order
+    int openCount = b.count;
     for (int s = 0; s < b.count; ++s) {
-        float w = 0.0f;
-        for (int j = 0; j < c.count; ++j) {
-            const double argument =
-                c.factor[j] * dotPower(b.x[s], b.y[s], b.z[s], c.dot[j], exponent);
-            const double term = argument >= skipBelow ? stoneExp(argument) : 0.0;
-            if (!addTerm(w, argument, term, b.x[s], b.y[s], b.z[s], c.dot[j], exponent)) {
-                break;
+        w[s] = 0.0f;
+        open[s] = s;
+    }
+    double argument[maxBlockSamples], term[maxBlockSamples], exps[maxBlockSamples];
+    int expOf[maxBlockSamples];
+    for (int j = 0; j < c.count && openCount > 0; ++j) {
+        int wanted = 0; // arguments at or above the cut, whose exponentials are needed
+        for (int i = 0; i < openCount; ++i) {
+            const int s = open[i];
+            argument[i] = c.factor[j] * dotPower(b.x[s], b.y[s], b.z[s], c.dot[j], exponent);
+            term[i] = 0.0;
+            if (argument[i] >= skipBelow) {
+                expOf[wanted] = i;
+                exps[wanted++] = argument[i];
             }
         }
-        b.w[s] = capped(w);
+        stoneExpArray(exps, wanted);
+        for (int k = 0; k < wanted; ++k) {
+            term[expOf[k]] = exps[k];
+        }
+        int stillOpen = 0;
+        for (int i = 0; i < openCount; ++i) {
+            const int s = open[i];
+            if (addTerm(w[s], argument[i], term[i], b.x[s], b.y[s], b.z[s], c.dot[j], exponent)) {
+                open[stillOpen++] = s;
+            }
+        }
+        openCount = stillOpen;
+    }
+    for (int s = 0; s < b.count; ++s) {
+        b.w[s] = capped(w[s]);
     }
 }
 
