@@ -9,6 +9,7 @@
 #include <cstdint>
 
 #include "app/window_title.h"
+#include "input/bindings.h"
 #include "input/key_pace.h"
 #include "input/key_state.h"
 #include "input/navigation_keys.h"
@@ -59,7 +60,8 @@ void runMainLoop() {
         const input::SlotBytes &slots = keys.slots;
         const std::uint8_t occupancy = slots.slotOccupancy;
         if (occupancy != 0 && keys.act) {
-            if (slots.slotA == input::keyF10 && occupancy == 1) {
+            if (input::holds(input::rowOf(input::Binding::save), occupancy, slots.slotA,
+                             slots.slotB)) {
                 if (params::writeTarga(synth::ImageBuffer, params::PaletteTable.levels8)) {
                     params::recordSave(params::OutputName.text, savedImage());
                 }
@@ -76,7 +78,8 @@ void runMainLoop() {
             machine::presentImage(synth::ImageBuffer);
             input::LoopFlags.previewPending = 0;
         }
-        if (slots.slotA == input::keyEnter) {
+        if (input::holds(input::rowOf(input::Binding::render), occupancy, slots.slotA,
+                         slots.slotB)) {
             showTitle(true);
             synth::renderFull();
             machine::presentImage(synth::ImageBuffer);

@@ -72,5 +72,7 @@ inline constexpr std::uint8_t keyGreyDown = 0xD0;
 inline constexpr std::uint8_t keyGreyLeft = 0xCB;
 inline constexpr std::uint8_t keyGreyRight = 0xCD;
 inline constexpr std::uint8_t keyPauseBreak = 0xC6;
+inline constexpr std::uint8_t keyKeypadDelete = 0x53;
+inline constexpr std::uint8_t keyGreyDelete = 0xD3;
 
 } // namespace input

@@ -44,14 +44,14 @@ constexpr std::uint8_t ctrlAltDelete = ctrlBit | altBit | deleteBit;
 // Left and right keys of a pair share one bit: only Ctrl+Alt+Delete as a whole is looked for.
 std::uint8_t modifierBitOf(std::uint8_t k) {
     switch (k) {
-    case 0x1D: // left Ctrl
-    case 0x9D: // right Ctrl
+    case keyLeftCtrl:
+    case keyRightCtrl:
         return ctrlBit;
-    case 0x38: // left Alt
-    case 0xB8: // right Alt
+    case keyLeftAlt:
+    case keyRightAlt:
         return altBit;
-    case 0x53: // keypad Delete
-    case 0xD3: // grey Delete
+    case keyKeypadDelete:
+    case keyGreyDelete:
         return deleteBit;
     default:
         return 0;

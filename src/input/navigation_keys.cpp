@@ -7,6 +7,7 @@
 
 #include <limits>
 
+#include "input/bindings.h"
 #include "input/key_state.h"
 #include "params/scene_params.h"
 
@@ -45,61 +46,70 @@ void wrapAngle(float &a) {
     }
 }
 
+// One binding's step of the view; the bindings that are not the navigation's do nothing here.
+void step(Binding binding) {
+    auto &p = params::SceneParams;
+    switch (binding) {
+    case Binding::moveUp:
+        store(p.Y, static_cast<double>(p.Y) + moveStep());
+        break;
+    case Binding::moveDown:
+        store(p.Y, static_cast<double>(p.Y) - moveStep());
+        break;
+    case Binding::moveLeft:
+        store(p.X, static_cast<double>(p.X) - moveStep());
+        break;
+    case Binding::moveRight:
+        store(p.X, static_cast<double>(p.X) + moveStep());
+        break;
+    case Binding::depthUp:
+        store(p.Z, static_cast<double>(p.Z) + moveStep());
+        break;
+    case Binding::depthDown:
+        store(p.Z, static_cast<double>(p.Z) - moveStep());
+        break;
+    case Binding::tiltUp:
+        store(p.The, static_cast<double>(p.The) - turnStep());
+        break;
+    case Binding::tiltDown:
+        store(p.The, static_cast<double>(p.The) + turnStep());
+        break;
+    case Binding::turnLeft:
+        store(p.Phi, static_cast<double>(p.Phi) - turnStep());
+        break;
+    case Binding::turnRight:
+        store(p.Phi, static_cast<double>(p.Phi) + turnStep());
+        break;
+    case Binding::zoomIn:
+        store(p.Zoom, static_cast<double>(p.Zoom) / zoomFactor);
+        break;
+    case Binding::zoomOut:
+        store(p.Zoom, static_cast<double>(p.Zoom) * zoomFactor);
+        break;
+    case Binding::none:
+    case Binding::save:
+    case Binding::render:
+        break;
+    }
+}
+
 } // namespace
 
 void applyNavigationKeys() {
     applyNavigationKeys(liveSlots());
 }
 
+// The rows in the table's order, each testing the slots afresh (the loop's own two rows, F10 and
+// Enter, are the loop's to test). The angles wrap once all rows are done: no zoom row touches them.
 void applyNavigationKeys(const SlotBytes &slots) {
-    const auto slotAIs = [&slots](std::uint8_t k) { return slots.slotA == k; };
-    const auto slotsAre = [&slots](std::uint8_t a, std::uint8_t b) {
-        return slots.slotA == a && slots.slotB == b;
-    };
-    const auto aloneInSlotA = [&slots](std::uint8_t k) {
-        return slots.slotA == k && slots.slotOccupancy == 1;
-    };
-    auto &p = params::SceneParams;
-    if (slotAIs(keyGreyUp)) {
-        store(p.Y, static_cast<double>(p.Y) + moveStep());
+    for (const BindingRow &row : bindingRows) {
+        if (row.binding != Binding::save && row.binding != Binding::render &&
+            holds(row, slots.slotOccupancy, slots.slotA, slots.slotB)) {
+            step(row.binding);
+        }
     }
-    if (slotAIs(keyGreyDown)) {
-        store(p.Y, static_cast<double>(p.Y) - moveStep());
-    }
-    if (slotAIs(keyGreyLeft)) {
-        store(p.X, static_cast<double>(p.X) - moveStep());
-    }
-    if (slotAIs(keyGreyRight)) {
-        store(p.X, static_cast<double>(p.X) + moveStep());
-    }
-    // Only the left Alt and left Ctrl act as modifiers, and only from slotA; slotB is compared
-    // without its occupancy bit (a free slotB holds 0 or the Pause/Break code, neither bound).
-    if (slotsAre(keyLeftAlt, keyGreyUp)) {
-        store(p.Z, static_cast<double>(p.Z) + moveStep());
-    }
-    if (slotsAre(keyLeftAlt, keyGreyDown)) {
-        store(p.Z, static_cast<double>(p.Z) - moveStep());
-    }
-    if (slotsAre(keyLeftCtrl, keyGreyUp)) {
-        store(p.The, static_cast<double>(p.The) - turnStep());
-    }
-    if (slotsAre(keyLeftCtrl, keyGreyDown)) {
-        store(p.The, static_cast<double>(p.The) + turnStep());
-    }
-    if (slotsAre(keyLeftCtrl, keyGreyLeft)) {
-        store(p.Phi, static_cast<double>(p.Phi) - turnStep());
-    }
-    if (slotsAre(keyLeftCtrl, keyGreyRight)) {
-        store(p.Phi, static_cast<double>(p.Phi) + turnStep());
-    }
-    wrapAngle(p.The);
-    wrapAngle(p.Phi);
-    if (aloneInSlotA(keyRightCtrl)) {
-        store(p.Zoom, static_cast<double>(p.Zoom) / zoomFactor);
-    }
-    if (aloneInSlotA(keyRightAlt)) {
-        store(p.Zoom, static_cast<double>(p.Zoom) * zoomFactor);
-    }
+    wrapAngle(params::SceneParams.The);
+    wrapAngle(params::SceneParams.Phi);
 }
 
 } // namespace input
