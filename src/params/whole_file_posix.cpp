@@ -146,8 +146,9 @@ int finishFile(int fd, const Replaced &replaced) {
         if (::fstat(fd, &now) == 0 &&
             (now.st_uid != replaced.old.st_uid || now.st_gid != replaced.old.st_gid)) {
             // Only root may give a file away; a group the user is in may be kept by anyone.
-            if (::fchown(fd, replaced.old.st_uid, replaced.old.st_gid) != 0) {
-                (void)::fchown(fd, static_cast<uid_t>(-1), replaced.old.st_gid);
+            if (::fchown(fd, replaced.old.st_uid, replaced.old.st_gid) != 0 &&
+                ::fchown(fd, static_cast<uid_t>(-1), replaced.old.st_gid) != 0) {
+                // Neither: the file keeps the owner and group it was made with.
             }
         }
         if (::fchmod(fd, replaced.old.st_mode & 0777) != 0) {
@@ -581,8 +582,9 @@ int appendLine(const char *name, const void *bytes, std::size_t size) {
         }
         done += static_cast<std::size_t>(n);
     }
-    if (error != 0 && done > 0) {
-        (void)::ftruncate(file.fd, end); // no part of a line stays
+    // No part of a line stays. Should even that fail, the write's own failure is the one told,
+    // and the next line still starts apart, after the line feed the cut-short look puts first.
+    if (error != 0 && done > 0 && ::ftruncate(file.fd, end) != 0) {
     }
     const int fd = file.fd;
     file.fd = -1;

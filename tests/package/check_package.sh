@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # check_package.sh -- builds the Debian package of a release build and checks it unpacked in a
-# scratch root (never installed on this machine): its fields and computed dependencies, that it
-# holds nothing outside /usr, the installed programs run from there, the manual pages lint clean,
-# the desktop entry validates, and quelbor-example opens an installed scene in a real window.
+# scratch root (never installed on this machine): lintian --pedantic finds no error or warning,
+# its fields and computed dependencies, that it holds nothing outside /usr, the installed programs
+# run from there, the manual pages lint clean, the desktop entry validates, and quelbor-example
+# refuses what it must and opens an installed scene in a real window.
 #   tests/package/check_package.sh [BUILD_DIR]
 set -euo pipefail
 source_dir="$(cd "$(dirname "$0")/../.." && pwd)"
@@ -35,11 +36,21 @@ for lib in libc6 libstdc++6 libsdl2-2.0-0; do
 done
 note "$(basename "$deb"), $(stat -c %s "$deb") bytes; Depends: $depends"
 
+# Debian's own checks: no error or warning, pedantic ones included (info tags are shown).
+command -v lintian >/dev/null || fail "lintian is missing (tools/install-deps.sh installs it)"
+lintian --pedantic -I --fail-on error,warning "$deb" >"$E2E_TMP/lintian.txt" 2>&1 || {
+  cat "$E2E_TMP/lintian.txt"
+  fail "lintian reports errors or warnings"
+}
+tags="$(grep -E '^[A-Z]: ' "$E2E_TMP/lintian.txt" || true)"
+note "lintian --pedantic: ${tags:-no tag at all}"
+
 # Every entry lies under ./usr/.
 outside="$(dpkg-deb -c "$deb" | awk '{print $6}' | grep -v -e '^\./usr/' -e '^\./$' || true)"
 [ -z "$outside" ] || fail "entries outside /usr: $outside"
 dpkg-deb -x "$deb" "$root"
-for file in bin/quelbor bin/quelbor-example share/man/man1/quelbor.1 share/doc/quelbor/README.md \
+for file in bin/quelbor bin/quelbor-example share/man/man1/quelbor.1.gz share/doc/quelbor/README.md \
+  share/doc/quelbor/copyright share/doc/quelbor/changelog.gz \
   share/applications/quelbor.desktop share/quelbor/examples/granite/STONE.CFG; do
   [ -f "$usr/$file" ] || fail "the package lacks /usr/$file"
 done
@@ -54,7 +65,7 @@ for program in "${programs[@]}"; do
     readelf -d "$program" | grep -qE 'R(UN)?PATH' && fail "$program carries a run path"
     [ -z "$(ldd "$program" | grep 'not found' || true)" ] || fail "$program: $(ldd "$program")"
   fi
-  [ -f "$usr/share/man/man1/$(basename "$program").1" ] || fail "no manual page for $program"
+  [ -f "$usr/share/man/man1/$(basename "$program").1.gz" ] || fail "no manual page for $program"
 done
 if [ -f "$usr/bin/quelbor-render" ]; then
   [[ ", $depends," == *", libpng16-16 "* ]] || fail "Depends lacks libpng16-16: $depends"
@@ -106,12 +117,12 @@ if [ -f "$usr/bin/quelbor-render" ]; then
 fi
 
 # --- manual pages and desktop entry --------------------------------------------------------------
-for page in "$usr"/share/man/man1/*.1; do
-  lint="$(mandoc -T lint "$page" 2>&1)" || true
+for page in "$usr"/share/man/man1/*.1.gz; do
+  lint="$(zcat "$page" | mandoc -T lint 2>&1)" || true
   [ -z "$lint" ] || fail "mandoc -T lint $(basename "$page"): $lint"
-  [ -z "$(groff -ww -z -man "$page" 2>&1)" ] || fail "groff warns on $(basename "$page")"
+  [ -z "$(zcat "$page" | groff -ww -z -man 2>&1)" ] || fail "groff warns on $(basename "$page")"
 done
-note "manual pages lint clean: $(cd "$usr/share/man/man1" && echo *.1)"
+note "manual pages lint clean: $(cd "$usr/share/man/man1" && echo *.1.gz)"
 
 desktop="$usr/share/applications/quelbor.desktop"
 desktop-file-validate "$desktop" || fail "desktop-file-validate failed"
@@ -142,6 +153,32 @@ set -e
 [ "$(cat "$work/mine/STONE.CFG")" = "my own scene" ] && [ "$(ls "$work/mine")" = STONE.CFG ] ||
   fail "quelbor-example changed a folder it refused: $(ls "$work/mine")"
 note "quelbor-example: an unknown scene and a taken folder are refused; nothing is changed"
+
+# A folder it may not write: the reason, at once (not 999 names tried). Root writes anywhere, so
+# as root the command runs as nobody in a folder of root's.
+mkdir "$work/locked"
+as_user=()
+if [ "$(id -u)" -eq 0 ]; then
+  chmod 0711 "$E2E_TMP"
+  as_user=(setpriv --reuid=nobody --regid=nogroup --clear-groups)
+else
+  chmod 0555 "$work/locked"
+fi
+set +e
+(cd "$work/locked" && env -u DISPLAY QUELBOR=/bin/true "${as_user[@]}" "$example" jade \
+  >"$E2E_TMP/out.txt" 2>&1)
+status=$?
+set -e
+[ $status -eq 1 ] || fail "quelbor-example in an unwritable folder: status $status"
+[ "$(cat "$E2E_TMP/out.txt")" = "quelbor-example: cannot make the folder ./jade: Permission denied" ] ||
+  fail "quelbor-example in an unwritable folder: $(cat "$E2E_TMP/out.txt")"
+[ -z "$(ls -A "$work/locked")" ] || fail "quelbor-example wrote into $work/locked"
+# A relative XDG_DATA_HOME is ignored: the data folder is ~/.local/share.
+(cd "$work" && env -u DISPLAY QUELBOR=/bin/true HOME="$work/home" XDG_DATA_HOME=relative \
+  "$example" --data sandstone >/dev/null 2>&1) || fail "quelbor-example --data: status $?"
+[ -f "$work/home/.local/share/quelbor/sandstone/STONE.CFG" ] && [ ! -e "$work/relative" ] ||
+  fail "quelbor-example took the relative XDG_DATA_HOME: $(cd "$work" && find . -name sandstone)"
+note "quelbor-example: an unwritable folder is refused with its reason; a relative XDG_DATA_HOME is ignored"
 
 # In a window: a new folder per start, under the current folder or the user's data folder.
 e2e_start_x
