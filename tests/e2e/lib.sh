@@ -13,6 +13,35 @@ XVFB_PID=""
 APP_PID=""
 APP_STATUS=""
 
+# Under a sanitizer build (ASan with UBSan, or TSan) every finding ends the program with a
+# non-zero status, which the tests check. LeakSanitizer drops only the system libraries' blocks
+# that lsan.supp names, ThreadSanitizer only the races inside Mesa that tsan.supp names (each
+# copied where an ordinary user may read it). Mesa, which SDL loads and unloads again, is
+# preloaded so that its blocks keep their owner's name. ASan's runtime must come first in the
+# preload list: E2E_WRAP puts it and Mesa ahead of any preload asked for (faketime's, a test's
+# shim) at the program's own exec.
+E2E_PRELOAD=""
+E2E_WRAP=()
+if ldd "$QUELBOR" 2>/dev/null | grep -q 'libasan'; then
+  E2E_PRELOAD="$(ldd "$QUELBOR" | awk '/libasan/ { print $3 }')"
+  mesa="$(ldconfig -p | awk '/libGLX_mesa\.so\.0 / { print $NF; exit }')"
+  for lib in "$mesa" "${mesa%/*}"/dri/swrast_dri.so "${mesa%/*}"/libgallium-*.so; do
+    [ -n "$lib" ] && [ -f "$lib" ] && E2E_PRELOAD="$E2E_PRELOAD:$lib"
+  done
+  cp "$SOURCE_DIR/tests/support/lsan.supp" "$E2E_TMP/lsan.supp"
+  chmod 0644 "$E2E_TMP/lsan.supp"
+  export LSAN_OPTIONS="suppressions=$E2E_TMP/lsan.supp"
+  export UBSAN_OPTIONS="print_stacktrace=1"
+elif ldd "$QUELBOR" 2>/dev/null | grep -q 'libtsan'; then
+  cp "$SOURCE_DIR/tests/support/tsan.supp" "$E2E_TMP/tsan.supp"
+  chmod 0644 "$E2E_TMP/tsan.supp"
+  export TSAN_OPTIONS="suppressions=$E2E_TMP/tsan.supp"
+fi
+if [ -n "$E2E_PRELOAD" ]; then
+  # shellcheck disable=SC2016 # expanded by that shell
+  E2E_WRAP=(sh -c 'LD_PRELOAD="$0${LD_PRELOAD:+:$LD_PRELOAD}" exec "$@"' "$E2E_PRELOAD")
+fi
+
 e2e_cleanup() {
   # faketime runs the program as its child: take the child down with it.
   [ -n "$APP_PID" ] && pkill -9 -P "$APP_PID" 2>/dev/null || true
@@ -23,7 +52,15 @@ e2e_cleanup() {
 }
 trap e2e_cleanup EXIT
 
-fail() { echo "FAIL: $*" >&2; exit 1; }
+# A failure shows the program's standard error too: a sanitizer's report lands there.
+fail() {
+  echo "FAIL: $*" >&2
+  if [ -s "$E2E_TMP/err.txt" ]; then
+    echo "the program's standard error:" >&2
+    head -n 80 "$E2E_TMP/err.txt" >&2
+  fi
+  exit 1
+}
 note() { echo "  $*"; }
 
 # An X server on a display number it picks itself (-displayfd), so that tests started at the same
@@ -62,9 +99,9 @@ e2e_launch() {
   (
     cd "$SCENE"
     if [ -n "${FAKE_TIME:-}" ]; then
-      exec env TZ=UTC FAKETIME_DONT_FAKE_MONOTONIC=1 faketime -f "$FAKE_TIME" "$QUELBOR" "$@"
+      exec env TZ=UTC FAKETIME_DONT_FAKE_MONOTONIC=1 faketime -f "$FAKE_TIME" ${E2E_WRAP[@]+"${E2E_WRAP[@]}"} "$QUELBOR" "$@"
     else
-      exec "$QUELBOR" "$@"
+      exec ${E2E_WRAP[@]+"${E2E_WRAP[@]}"} "$QUELBOR" "$@"
     fi
   ) >"$E2E_TMP/out.txt" 2>"$E2E_TMP/err.txt" &
   APP_PID=$!
@@ -108,19 +145,111 @@ e2e_wait_exit() {
   APP_PID=""
 }
 
-# Waits until a file exists and its size stops changing.
+# The size of every image the program saves: a 640x480 colour-mapped TGA with its header and map.
+E2E_IMAGE_SIZE=307986
+
+# Waits until a file exists with the expected size (any size above 0 when none is given, read
+# twice alike) and fails at the deadline.
 e2e_wait_file() {
-  local file="$1" deadline=$((SECONDS + ${2:-20}))
-  while [ ! -f "$file" ]; do
-    [ $SECONDS -lt $deadline ] || fail "no file $file"
+  local file="$1" size="${2:-}" deadline=$((SECONDS + ${3:-20})) now last=""
+  while :; do
+    now="$(stat -L -c %s "$file" 2>/dev/null || true)"
+    if [ -n "$size" ]; then
+      [ "$now" = "$size" ] && return 0
+    elif [ -n "$now" ] && [ "$now" != 0 ] && [ "$now" = "$last" ]; then
+      return 0
+    fi
+    last="$now"
+    [ $SECONDS -lt $deadline ] || fail "no file $file${size:+ of $size bytes} (${now:-none})"
     sleep 0.05
   done
 }
 
-e2e_output() { cat "$E2E_TMP/out.txt"; }
+# Waits for a saved image in the scene folder, whole.
+e2e_wait_image() { e2e_wait_file "$SCENE/$1" "$E2E_IMAGE_SIZE" "${2:-20}"; }
+
+# The window's title: the program sets it when start-up is done and after every step, with
+# " - rendering" at its end while a full render runs.
+e2e_title() { xdotool getwindowname "$WINDOW" 2>/dev/null || true; }
+
+# Waits until the title is the given text.
+e2e_wait_title() {
+  local want="$1" deadline=$((SECONDS + ${2:-15}))
+  until [ "$(e2e_title)" = "$want" ]; do
+    [ $SECONDS -lt $deadline ] || fail "title \"$(e2e_title)\", not \"$want\""
+    sleep 0.02
+  done
+}
+
+# Waits until the title differs from the given text; TITLE holds the new one.
+e2e_wait_title_change() {
+  local old="$1" deadline=$((SECONDS + ${2:-15}))
+  TITLE="$(e2e_title)"
+  while [ "$TITLE" = "$old" ]; do
+    [ $SECONDS -lt $deadline ] || fail "the title stayed \"$old\""
+    sleep 0.02
+    TITLE="$(e2e_title)"
+  done
+}
+
+# Waits until start-up is over: the echo file written, the keyboard handler in place, and the
+# title naming the stone and the view.
+e2e_wait_ready() {
+  local deadline=$((SECONDS + ${1:-20}))
+  until [[ "$(e2e_title)" == "quelbor - stone "* ]]; do
+    [ $SECONDS -lt $deadline ] || fail "start-up did not end: title \"$(e2e_title)\""
+    kill -0 "$APP_PID" 2>/dev/null || fail "the program ended: $(cat "$E2E_TMP/out.txt")"
+    sleep 0.02
+  done
+  TITLE="$(e2e_title)"
+}
+
+# A step that moves the view: the keys given (an e2e_key or xdotool command line), then a wait for
+# the title to show the new view. The loop has then also drawn that step's preview, so a key sent
+# next is acted on after it.
+e2e_step() {
+  local before
+  before="$(e2e_title)"
+  "$@"
+  e2e_wait_title_change "$before"
+}
+
+# Waits until the title has stayed the same for a quiet spell of the given milliseconds (500:
+# longer than a held key's first repeat and six of its later ones), so no key is held in the
+# program any more.
+e2e_wait_title_settled() {
+  local quiet_ms="$1" deadline=$((SECONDS + ${2:-15})) since now title last
+  last="$(e2e_title)"
+  since="$(date +%s%N)"
+  while :; do
+    sleep 0.02
+    title="$(e2e_title)"
+    now="$(date +%s%N)"
+    if [ "$title" != "$last" ]; then
+      last="$title"
+      since="$now"
+    fi
+    [ $(((now - since) / 1000000)) -lt "$quiet_ms" ] || return 0
+    [ $SECONDS -lt $deadline ] || fail "the title kept changing: \"$title\""
+  done
+}
 
 # The window's pixels as PPM, at the program's own 640x480 (the window shows whole pixels).
 e2e_screenshot_ppm() {
   import -window "$WINDOW" "$E2E_TMP/shot.png"
   convert "$E2E_TMP/shot.png" -sample 640x480! "$1"
+}
+
+# Waits until the window shows the same picture in two screenshots in a row, and keeps it as PPM:
+# the frame the program presented last is on screen.
+e2e_wait_frame() {
+  local out="$1" deadline=$((SECONDS + ${2:-20})) hash last=""
+  while :; do
+    e2e_screenshot_ppm "$out"
+    hash="$(md5sum <"$out")"
+    [ "$hash" = "$last" ] && return 0
+    last="$hash"
+    [ $SECONDS -lt $deadline ] || fail "the window's picture kept changing"
+    sleep 0.1
+  done
 }

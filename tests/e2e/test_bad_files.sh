@@ -26,9 +26,10 @@ mv "$SCENE/AWAY.PAL" "$SCENE/GRANITE.PAL"
 
 e2e_launch nowhere/STONE.TGA
 e2e_window
-e2e_wait_file "$SCENE/STONE.ERR"
+e2e_wait_ready
 e2e_key F10 0.05
-sleep 0.8
+# A step after the save: once its title shows, the save has been tried.
+e2e_step e2e_key Up 0.03
 e2e_key Escape
 e2e_wait_exit 10
 [ "$APP_STATUS" -eq 0 ] || fail "status $APP_STATUS after a failed save"

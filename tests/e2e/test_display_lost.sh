@@ -21,7 +21,7 @@ for situation in idle rendered saving; do
   e2e_scene granite
   e2e_launch STONE.TGA
   e2e_window
-  e2e_wait_file "$SCENE/STONE.ERR"
+  e2e_wait_ready
   case "$situation" in
     rendered)
       e2e_key Return
@@ -29,16 +29,19 @@ for situation in idle rendered saving; do
       ;;
     saving)
       xdotool keydown F10
-      e2e_wait_file "$SCENE/STO01.TGA"
+      e2e_wait_image STO01.TGA
       ;;
   esac
-  sleep 0.3
   kill "$XVFB_PID"
   wait "$XVFB_PID" 2>/dev/null || true
   XVFB_PID=""
-  start=$(date +%s.%N)
+  start=$(date +%s%N)
   e2e_wait_exit 10
-  took=$(echo "$(date +%s.%N) - $start" | bc)
+  took_ms=$((($(date +%s%N) - start) / 1000000))
+  # At once: the program's next talk with the server meets the broken connection. The bound is
+  # generous for a loaded machine and the sanitizer builds; a program that noticed only at some
+  # later event (a key, a timer) would end late or never.
+  [ "$took_ms" -le 3000 ] || fail "$situation: the program ended $took_ms ms after the display"
   [ "$APP_STATUS" -eq 1 ] || fail "$situation: status $APP_STATUS after the display went away"
   expected="The display was lost: the connection to the X server $display broke"
   [ "$(tail -1 "$E2E_TMP/out.txt")" = "$expected" ] || fail "$situation: output: $(cat "$E2E_TMP/out.txt")"
@@ -52,7 +55,7 @@ for situation in idle rendered saving; do
     [ "$size" -eq 307986 ] || fail "$situation: $(basename "$image") is $size bytes"
   done
   [ "$situation" != saving ] || [ -e "$SCENE/STO00.TGA" ] || fail "saving: no image saved"
-  note "$situation: ended after ${took} s, status 1, one message, $(find "$SCENE" -name 'STO??.TGA' | wc -l) whole images"
+  note "$situation: ended after $took_ms ms, status 1, one message, $(find "$SCENE" -name 'STO??.TGA' | wc -l) whole images"
   rm -rf "$SCENE"
 done
 echo PASS

@@ -21,7 +21,7 @@ for run in 1 2 3; do
   e2e_launch STONE.TGA
   window_at_once
   e2e_key F10 0.05
-  e2e_wait_file "$SCENE/STO00.TGA" 10
+  e2e_wait_image STO00.TGA 10
   e2e_key Escape
   e2e_wait_exit 10
   [ "$APP_STATUS" -eq 0 ] || fail "run $run: status $APP_STATUS"

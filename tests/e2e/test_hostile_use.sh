@@ -61,22 +61,19 @@ case_ordinary_user_saves() {
   fi
   e2e_launch STONE.TGA
   e2e_window
-  e2e_wait_file "$SCENE/STONE.ERR"
+  e2e_wait_ready
+  e2e_key F10 0.05
+  e2e_wait_image STO00.TGA
   e2e_key F10 0.05
   local deadline=$((SECONDS + 10))
-  until [ "$(stat -c %s "$SCENE/STO00.TGA")" -eq 307986 ]; do
-    [ $SECONDS -lt $deadline ] || fail "the 0600 file was not replaced"
-    sleep 0.05
-  done
-  sleep 0.6
-  e2e_key F10 0.05
   until [ ! -L "$SCENE/STO01.TGA" ]; do
     [ $SECONDS -lt $deadline ] || fail "the link was not replaced"
     sleep 0.05
   done
-  sleep 0.6
+  e2e_wait_image STO01.TGA
   e2e_key F10 0.05
-  sleep 0.8
+  # A step after the third save: once its title shows, that save has been tried.
+  e2e_step e2e_key Up 0.03
   e2e_key Escape
   e2e_wait_exit 10
   [ "$APP_STATUS" -eq 0 ] || fail "status $APP_STATUS: $(cat "$E2E_TMP/out.txt" "$E2E_TMP/err.txt")"
@@ -99,12 +96,11 @@ signal_mid_save() {
   number=$(kill -l "$signal")
   fresh_scene
   old_image "$SCENE/STO00.TGA"
-  launcher "env --default-signal=INT,QUIT,TERM,HUP LD_PRELOAD=$NO_TMPFILE \
-QUELBOR_TEST_SLOW_WRITE_MS=1500 ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}verify_asan_link_order=0"
+  launcher "env --default-signal=INT,QUIT,TERM,HUP LD_PRELOAD=${E2E_PRELOAD:+$E2E_PRELOAD:}$NO_TMPFILE \
+QUELBOR_TEST_SLOW_WRITE_MS=1500"
   e2e_launch STONE.TGA
   e2e_window
-  e2e_wait_file "$SCENE/STONE.ERR"
-  sleep 0.3
+  e2e_wait_ready
   e2e_key F10 0.05
   local deadline=$((SECONDS + 10))
   until compgen -G "$SCENE/.quelbor-*.part" >/dev/null; do
@@ -174,7 +170,7 @@ case_fifo_echo() {
   mkfifo "$SCENE/STONE.ERR"
   e2e_launch STONE.TGA
   e2e_window
-  sleep 0.5
+  e2e_wait_ready
   e2e_key Escape
   e2e_wait_exit 5
   [ "$APP_STATUS" -eq 0 ] || fail "status $APP_STATUS: $(cat "$E2E_TMP/out.txt" "$E2E_TMP/err.txt")"

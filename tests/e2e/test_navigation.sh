@@ -6,32 +6,27 @@ e2e_start_x
 e2e_scene granite
 FAKE_TIME="2026-12-22 10:00:00" e2e_launch STONE.TGA
 e2e_window
-e2e_wait_file "$SCENE/STONE.ERR"
+e2e_wait_ready
 
-e2e_key Up 0.03
-sleep 0.3
+e2e_step e2e_key Up 0.03
 e2e_key F10 0.05
-e2e_wait_file "$SCENE/STO00.TGA"
-sleep 0.6
-e2e_key Up 0.05
-sleep 0.3
+e2e_wait_image STO00.TGA
+e2e_step e2e_key Up 0.05
 e2e_key F10 0.05
-e2e_wait_file "$SCENE/STO01.TGA"
-sleep 0.6
+e2e_wait_image STO01.TGA
 cmp -s "$SCENE/STO00.TGA" "$SCENE/STO01.TGA" && fail "holding Up changed nothing"
 note "a held Up moved the view: STO00 and STO01 differ"
 
-# Pause while Down is held: the arrow keeps its slot and goes on moving the view.
-xdotool keydown Down
-sleep 0.04
+# Pause while Down is held, once Down's first step is on screen: the arrow keeps its slot and
+# goes on moving the view (its repeat makes the next step).
+e2e_step xdotool keydown Down
 xdotool key Pause
-sleep 0.04
+e2e_step true
 xdotool keyup Down
-sleep 0.3
+e2e_wait_title_settled 500
 e2e_key F10 0.05
-e2e_wait_file "$SCENE/STO02.TGA"
-sleep 0.6
-cmp -s "$SCENE/STO01.TGA" "$SCENE/STO02.TGA" && fail "Up with Pause moved nothing"
+e2e_wait_image STO02.TGA
+cmp -s "$SCENE/STO01.TGA" "$SCENE/STO02.TGA" && fail "Down with Pause moved nothing"
 # Previews hold few indices (0 outside, Neu to Dot inside), but never only black here.
 for f in STO00 STO01 STO02; do
   mean=$(convert "$SCENE/$f.TGA" -format "%[fx:mean]" info:)

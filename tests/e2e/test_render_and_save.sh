@@ -5,18 +5,17 @@ e2e_start_x
 e2e_scene granite
 FAKE_TIME="2026-12-22 10:00:00" e2e_launch STONE.TGA
 e2e_window
-e2e_wait_file "$SCENE/STONE.ERR"
+e2e_wait_ready
+idle="$TITLE"
 
-start=$(date +%s.%N)
+# The title says "rendering" until the frame is presented; then the window shows it.
 e2e_key Return 0.08
-sleep 2.5 # the render and its thirty tones, then the frame on screen
-e2e_screenshot_ppm "$E2E_TMP/shot.ppm"
+e2e_wait_title "$idle - rendering"
+e2e_wait_title "$idle"
+e2e_wait_frame "$E2E_TMP/shot.ppm"
 e2e_key F10 0.1
-e2e_wait_file "$SCENE/STO00.TGA"
-sleep 0.5
+e2e_wait_image STO00.TGA
 size=$(stat -c %s "$SCENE/STO00.TGA")
-[ "$size" -eq 307986 ] || fail "STO00.TGA is $size bytes"
-[ ! -e "$SCENE/STO01.TGA" ] || fail "a tap of F10 wrote more than one file"
 identify "$SCENE/STO00.TGA" | grep -q "TGA 640x480" || fail "identify: $(identify "$SCENE/STO00.TGA")"
 convert "$SCENE/STO00.TGA" "$E2E_TMP/image.ppm"
 python3 "$(dirname "$0")/compare_shot.py" "$E2E_TMP/shot.ppm" "$E2E_TMP/image.ppm" || fail "window and file differ"
@@ -27,4 +26,6 @@ note "STO00.TGA: $size bytes, $colours colours, equal to the window pixel for pi
 e2e_key Escape
 e2e_wait_exit 10
 [ "$APP_STATUS" -eq 0 ] || fail "status $APP_STATUS"
+# Every save is done once the program has ended.
+[ "$(ls "$SCENE" | grep -c '^STO.*\.TGA$')" -eq 1 ] || fail "a tap of F10 wrote $(ls "$SCENE" | grep '^STO')"
 echo PASS

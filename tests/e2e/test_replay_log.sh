@@ -11,46 +11,35 @@ export QUELBOR_STONE=31337
 e2e_launch STONE.TGA
 unset QUELBOR_STONE
 e2e_window
-e2e_wait_file "$SCENE/STONE.ERR"
-title_is() {
-  local deadline=$((SECONDS + 10))
-  until [ "$(xdotool getwindowname "$WINDOW")" = "$1" ]; do
-    [ $SECONDS -lt $deadline ] || fail "title \"$(xdotool getwindowname "$WINDOW")\", not \"$1\""
-    sleep 0.02
-  done
-}
+e2e_wait_ready
 view="X=0.500 Y=0.500 Z=0.500 Phi=0.300 The=0.000 Zoom=0.400"
-title_is "quelbor - stone 31337 - $view"
+e2e_wait_title "quelbor - stone 31337 - $view"
 
-# Fly: up, zoom in (right Ctrl is X keycode 105), turn (left Ctrl then Left).
-e2e_key Up 0.03
-sleep 0.3
-xdotool keydown 105
-sleep 0.03
-xdotool keyup 105
-sleep 0.3
-xdotool keydown Control_L
-sleep 0.03
-e2e_key Left 0.03
-xdotool keyup Control_L
-sleep 0.3
+# Fly: up, zoom in (right Ctrl is X keycode 105), turn (left Ctrl then Left), each step on screen
+# before the next key.
+e2e_step e2e_key Up 0.03
+e2e_step e2e_key 105 0.03
+turn() {
+  xdotool keydown Control_L
+  sleep 0.03
+  e2e_key Left 0.03
+  xdotool keyup Control_L
+}
+e2e_step turn
 e2e_key F10 0.05
-e2e_wait_file "$SCENE/STO00.TGA"
-sleep 0.6
-flown="$(xdotool getwindowname "$WINDOW")"
+e2e_wait_image STO00.TGA
+flown="$(e2e_title)"
 case "$flown" in
 "quelbor - stone 31337 - X="*" Zoom="*) [ "$flown" != "quelbor - stone 31337 - $view" ] || fail "the title did not follow the flight" ;;
 *) fail "title after the flight: $flown" ;;
 esac
 e2e_key Return 0.08
 # The render lasts at least its thirty 10 ms tones: the title says so meanwhile, then goes back.
-title_is "$flown - rendering"
-title_is "$flown"
+e2e_wait_title "$flown - rendering"
+e2e_wait_title "$flown"
 note "title: $flown"
-sleep 0.5
 e2e_key F10 0.05
-e2e_wait_file "$SCENE/STO01.TGA"
-sleep 0.6
+e2e_wait_image STO01.TGA
 e2e_key Escape
 e2e_wait_exit 10
 [ "$APP_STATUS" -eq 0 ] || fail "status $APP_STATUS"

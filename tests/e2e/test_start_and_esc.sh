@@ -8,8 +8,7 @@ e2e_launch STONE.TGA
 e2e_window
 note "window open after $((SECONDS - start)) s"
 grep -qx "Creating stone ..." "$E2E_TMP/out.txt" || fail "no field message: $(cat "$E2E_TMP/out.txt")"
-e2e_wait_file "$SCENE/STONE.ERR"
-sleep 0.2
+e2e_wait_ready
 lines="$(grep -c $'\r$' "$SCENE/STONE.ERR")"
 [ "$lines" -eq 3 ] || fail "STONE.ERR has $lines CR LF lines"
 head -1 "$SCENE/STONE.ERR" | grep -q '^X=0.500 Y=0.500 Z=0.500 Phi=0.300 The=0.000 Zoom=0.400 '$'\r''$' \
