@@ -196,6 +196,15 @@
       rename(from, to);
       noteSave(current, FS.lookupPath(to).path);
     };
+    // STONE.LOG takes each save's line in place, in one write: once the program closes it, its
+    // last line is the latest save's.
+    const close = FS.close;
+    FS.close = (stream) => {
+      const path = stream.node ? FS.getPath(stream.node) : '';
+      const written = (stream.flags & 3) !== 0; // O_WRONLY or O_RDWR
+      close(stream);
+      if (written && path === folder + '/STONE.LOG') noteSave(current, path);
+    };
     const v = view || [0, 0, 0, 0, 0, 0];
     current.stone = module._quelbor_prepare(stone === null ? -1 : stone, view ? 1 : 0, ...v);
     page.stone = current.stone;
@@ -387,7 +396,7 @@
     if (/\.tga$/i.test(path)) {
       setTimeout(() => download(current, path), 0);
     } else if (path === folder + '/STONE.LOG') {
-      // The log, too, is written whole and then named: its last line is the latest save's.
+      // The log, closed after its line was added (or named anew where a link stood).
       setTimeout(() => showLog(current.module), 0);
     }
   }
