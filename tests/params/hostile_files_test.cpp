@@ -19,6 +19,7 @@
 #include "params/palette_file.h"
 #include "params/targa_writer.h"
 #include "params/whole_file.h"
+#include "support/ordinary_user.h"
 #include "support/temp_dir.h"
 #include "synth/image_buffer.h"
 
@@ -30,27 +31,15 @@ using testsupport::TempDir;
 using testsupport::writeFile;
 using Listing = std::vector<std::string>;
 
-constexpr uid_t nobody = 65534;
-constexpr gid_t nogroup = 65534;
+using testsupport::becomeOrdinaryUser;
+using testsupport::giveFolderToOrdinaryUser;
+constexpr uid_t nobody = testsupport::nobodyUser;
+constexpr gid_t nogroup = testsupport::nobodyGroup;
 const std::string oldBytes = "the old content";
 const std::string newBytes = "the new content, longer than the old";
 
 bool isRoot() {
-    return geteuid() == 0;
-}
-
-// The current folder handed to an ordinary user, where the tests run as root.
-void giveFolderToOrdinaryUser() {
-    if (isRoot()) {
-        ASSERT_EQ(chown(".", nobody, nogroup), 0);
-    }
-}
-
-void becomeOrdinaryUser() {
-    if (isRoot() && (setgroups(0, nullptr) != 0 || setgid(nogroup) != 0 || setuid(nobody) != 0)) {
-        std::printf("could not become an ordinary user");
-        _exit(1);
-    }
+    return testsupport::runningAsRoot();
 }
 
 void ownFile(const char *name, uid_t user, gid_t group) {

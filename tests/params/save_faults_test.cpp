@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -20,6 +21,7 @@
 #include "params/palette_file.h"
 #include "params/targa_writer.h"
 #include "params/whole_file.h"
+#include "support/ordinary_user.h"
 #include "support/temp_dir.h"
 #include "synth/image_buffer.h"
 
@@ -104,41 +106,49 @@ TEST(SaveInterrupted, AProcessEndedMidSaveLeavesTheOldFileOrNothing) {
     }
 }
 
-// The emergency exit runs on the keyboard handler's thread while the main thread saves.
+// The emergency exit runs on the keyboard handler's thread while the main thread saves. From
+// 0.2 ms up by 15 % each trial, to about 45 ms, the exit meets every stage of a save; counted from
+// the end of the first whole save, it meets a later one, and the folder must hold a whole new
+// image.
+std::atomic<bool> firstSaveDone{false};
+
 TEST(SaveInterrupted, AnEmergencyExitFromAnotherThreadLeavesNoStrayFile) {
     for (const Mode mode : {Mode::unnamed, Mode::namedTemporary}) {
-        int replaced = 0;
-        // From 0.2 ms up by 15 % each trial, to about 45 ms: the exit meets every stage of a
-        // save, and later trials leave time for whole saves even where the disk flush is slow.
         long micros = 200;
         for (int trial = 0; trial < 40; ++trial, micros = micros * 23 / 20) {
-            SaveScene scene(mode, true);
-            const auto delay = std::chrono::microseconds(micros);
-            const auto end = testsupport::runInChild([delay] {
-                std::thread handler([delay] {
-                    std::this_thread::sleep_for(delay);
-                    params::discardUnfinishedSave();
-                    std::fflush(nullptr);
-                    std::_Exit(0);
+            for (const bool afterASave : {false, true}) {
+                const std::string what = std::string(modeName(mode)) + " trial " +
+                                         std::to_string(trial) +
+                                         (afterASave ? " after a save" : "");
+                SaveScene scene(mode, true);
+                const auto delay = std::chrono::microseconds(micros);
+                const auto end = testsupport::runInChild([delay, afterASave] {
+                    std::thread handler([delay, afterASave] {
+                        while (afterASave && !firstSaveDone.load()) {
+                            std::this_thread::yield();
+                        }
+                        std::this_thread::sleep_for(delay);
+                        params::discardUnfinishedSave();
+                        std::fflush(nullptr);
+                        std::_Exit(0);
+                    });
+                    handler.detach();
+                    for (;;) {
+                        params::writeTarga(synth::ImageBuffer, params::PaletteTable.levels8);
+                        firstSaveDone.store(true);
+                    }
                 });
-                handler.detach();
-                for (;;) {
-                    params::writeTarga(synth::ImageBuffer, params::PaletteTable.levels8);
+                ASSERT_TRUE(end.exited) << what;
+                EXPECT_EQ(end.output, "") << what;
+                ASSERT_EQ(folderListing(), (Listing{"PAL.BIN", "STO00.TGA"})) << what;
+                const std::string file = readFile("STO00.TGA");
+                if (afterASave || file != oldImage) {
+                    std::string why;
+                    ASSERT_TRUE(filestest::decodesToImageBuffer("STO00.TGA", why))
+                        << what << ": " << why;
                 }
-            });
-            ASSERT_TRUE(end.exited) << modeName(mode) << " trial " << trial;
-            EXPECT_EQ(end.output, "") << modeName(mode) << " trial " << trial;
-            ASSERT_EQ(folderListing(), (Listing{"PAL.BIN", "STO00.TGA"}))
-                << modeName(mode) << " trial " << trial;
-            const std::string file = readFile("STO00.TGA");
-            if (file != oldImage) {
-                std::string why;
-                ASSERT_TRUE(filestest::decodesToImageBuffer("STO00.TGA", why))
-                    << modeName(mode) << " trial " << trial << ": " << why;
-                ++replaced;
             }
         }
-        EXPECT_GT(replaced, 0) << modeName(mode) << ": no save ever finished before the exit";
     }
 }
 
@@ -226,7 +236,17 @@ TEST(SaveFails, AFolderThatCannotTakeTheFileIsReported) {
         EXPECT_EQ(end.output, notSaved(c.name, c.reason));
         EXPECT_EQ(folderListing(), (Listing{"PAL.BIN", "plain"}));
     }
-    // A folder it may not write: root ignores permissions, so a read-only mount stands in.
+    // A folder the user may not write, as an ordinary user whoever runs the tests.
+    mkdir("locked", 0555);
+    testsupport::giveFolderToOrdinaryUser();
+    params::setOutputName("locked/STONE.TGA");
+    const auto locked = testsupport::runInChild([] {
+        testsupport::becomeOrdinaryUser();
+        params::writeTarga(synth::ImageBuffer, params::PaletteTable.levels8);
+    });
+    EXPECT_EQ(locked.output, notSaved("locked/STO00.TGA", "Permission denied"));
+    EXPECT_EQ(folderListing("locked"), Listing{});
+    // A read-only file system refuses root too.
     for (const Mode mode : {Mode::unnamed, Mode::namedTemporary}) {
         params::wholeFileTestSeams.namedTemporaryOnly = mode == Mode::namedTemporary;
         params::setOutputName("disk/STONE.TGA");
@@ -239,14 +259,6 @@ TEST(SaveFails, AFolderThatCannotTakeTheFileIsReported) {
         EXPECT_EQ(end.output, notSaved("disk/STO00.TGA", "Read-only file system") +
                                   "[STO00.TGA 34] old image kept")
             << modeName(mode);
-    }
-    if (geteuid() != 0) {
-        mkdir("locked", 0555);
-        params::setOutputName("locked/STONE.TGA");
-        const auto end = testsupport::runInChild(
-            [] { params::writeTarga(synth::ImageBuffer, params::PaletteTable.levels8); });
-        EXPECT_EQ(end.output, notSaved("locked/STO00.TGA", "Permission denied"));
-        EXPECT_EQ(folderListing("locked"), Listing{});
     }
 }
 

@@ -3,12 +3,15 @@
 
 #include <sys/stat.h>
 
+#include <cstdio>
 #include <string>
 
 #include "files_fixture.h"
 #include "params/output_name.h"
 #include "params/palette_file.h"
 #include "params/targa_writer.h"
+#include "support/child_process.h"
+#include "support/ordinary_user.h"
 #include "support/temp_dir.h"
 #include "synth/image_buffer.h"
 
@@ -80,18 +83,41 @@ TEST(TargaFile, StbImageDecodesTheImageBufferTopRowFirst) {
     EXPECT_EQ(rgb(530, 50), (std::vector<int>{0, 0, 252}));  // nothing on the right
 }
 
-TEST(TargaFile, AnExistingFileIsReplacedByExactlyOneImage) {
-    TempDir dir;
-    filestest::loadTestPalette();
-    filestest::paintTestImage();
-    testsupport::writeFile("STO00.TGA", std::string(500000, 'x'));
-    chmod("STO00.TGA", 0444);
-    params::setOutputName("STONE.TGA");
-    params::writeTarga(synth::ImageBuffer, params::PaletteTable.levels8);
-    std::string why;
-    EXPECT_EQ(readFile("STO00.TGA").size(), 307986u);
-    EXPECT_TRUE(filestest::decodesToImageBuffer("STO00.TGA", why)) << why;
-    EXPECT_EQ(testsupport::folderListing(), (std::vector<std::string>{"PAL.BIN", "STO00.TGA"}));
+// What an ordinary user may write decides, whoever runs the tests: a file the user may write is
+// replaced by exactly one image, a 0444 file is refused and stays as it was.
+TEST(TargaFile, AnExistingFileIsReplacedWhereTheUserMayWriteIt) {
+    const struct {
+        int mode;
+        bool replaced;
+    } cases[] = {{0644, true}, {0444, false}};
+    const std::string old(500000, 'x');
+    for (const auto &c : cases) {
+        TempDir dir;
+        testsupport::giveFolderToOrdinaryUser();
+        filestest::loadTestPalette();
+        filestest::paintTestImage();
+        const auto end = testsupport::runInChild([&] {
+            testsupport::becomeOrdinaryUser();
+            testsupport::writeFile("STO00.TGA", old);
+            chmod("STO00.TGA", static_cast<mode_t>(c.mode));
+            params::setOutputName("STONE.TGA");
+            const bool written =
+                params::writeTarga(synth::ImageBuffer, params::PaletteTable.levels8);
+            std::printf("%s", written ? "|written" : "|refused");
+        });
+        ASSERT_TRUE(end.exited) << c.mode;
+        EXPECT_NE(end.output.find(c.replaced ? "|written" : "|refused"), std::string::npos)
+            << c.mode << ": " << end.output;
+        if (c.replaced) {
+            std::string why;
+            EXPECT_EQ(readFile("STO00.TGA").size(), 307986u);
+            EXPECT_TRUE(filestest::decodesToImageBuffer("STO00.TGA", why)) << why;
+        } else {
+            EXPECT_EQ(readFile("STO00.TGA"), old);
+        }
+        EXPECT_EQ(testsupport::folderListing(), (std::vector<std::string>{"PAL.BIN", "STO00.TGA"}))
+            << c.mode;
+    }
 }
 
 TEST(TargaFile, SavesIntoFoldersUnderLongNames) {

@@ -22,6 +22,7 @@
 #ifdef _WIN32
 #include <windows.h>
 #else
+#include <grp.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #endif
@@ -154,11 +155,57 @@ int endedChildStatus(const std::string &folder) {
 #endif
 }
 
-bool runningAsRoot() {
+#ifndef _WIN32
+constexpr uid_t nobody = 65534;
+constexpr gid_t nogroup = 65534;
+#endif
+
+// Runs body as an ordinary user: as it stands, or where this process is root (which may write any
+// file) in a child that has become nobody in the current folder, handed to it. A failure in the
+// child is the case's failure.
+void asOrdinaryUser(const std::function<void()> &body) {
 #ifdef _WIN32
-    return false;
+    body();
 #else
-    return ::geteuid() == 0;
+    if (::geteuid() != 0) {
+        body();
+        return;
+    }
+    expect(::chown(".", nobody, nogroup) == 0, std::string("chown: ") + std::strerror(errno));
+    int pipeEnds[2];
+    expect(::pipe(pipeEnds) == 0, "pipe");
+    std::fflush(stdout);
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::close(pipeEnds[0]);
+        std::string why;
+        if (::setgroups(0, nullptr) != 0 || ::setgid(nogroup) != 0 || ::setuid(nobody) != 0) {
+            why = "could not become nobody";
+        } else {
+            try {
+                body();
+            } catch (const Failure &failure) {
+                why = failure.why;
+            } catch (const std::exception &error) {
+                why = error.what();
+            }
+        }
+        if (!why.empty() && ::write(pipeEnds[1], why.data(), why.size()) < 0) {
+            std::_Exit(2);
+        }
+        std::_Exit(why.empty() ? 0 : 1);
+    }
+    ::close(pipeEnds[1]);
+    std::string why;
+    char buffer[256];
+    for (ssize_t got; (got = ::read(pipeEnds[0], buffer, sizeof buffer)) > 0;) {
+        why.append(buffer, static_cast<std::size_t>(got));
+    }
+    ::close(pipeEnds[0]);
+    int status = 0;
+    expect(child > 0 && ::waitpid(child, &status, 0) == child, "no child");
+    expect(WIFEXITED(status) && WEXITSTATUS(status) == 0,
+           why.empty() ? "the child as nobody ended badly" : "as nobody: " + why);
 #endif
 }
 
@@ -206,17 +253,17 @@ std::vector<Case> cases() {
          }},
         {"a read-only file is not replaced",
          [] {
-             if (runningAsRoot()) {
-                 return; // root may write any file, and the rule follows what the user may write
-             }
-             writePlain("RO.TGA", "kept");
-             fs::permissions("RO.TGA",
-                             fs::perms::owner_write | fs::perms::group_write |
-                                 fs::perms::others_write,
-                             fs::perm_options::remove);
-             expectError(save("RO.TGA", "new"), EACCES, "save");
-             expect(readAll("RO.TGA") == "kept", "the file changed");
-             expect(listing() == "RO.TGA", "folder holds: " + listing());
+             // The rule follows what the user may write: root may write any file.
+             asOrdinaryUser([] {
+                 writePlain("RO.TGA", "kept");
+                 fs::permissions("RO.TGA",
+                                 fs::perms::owner_write | fs::perms::group_write |
+                                     fs::perms::others_write,
+                                 fs::perm_options::remove);
+                 expectError(save("RO.TGA", "new"), EACCES, "save");
+                 expect(readAll("RO.TGA") == "kept", "the file changed");
+                 expect(listing() == "RO.TGA", "folder holds: " + listing());
+             });
          }},
         {"a write cut short by an exception leaves the old file and no temporary",
          [] {
