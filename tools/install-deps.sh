@@ -6,7 +6,7 @@ packages=(
   cmake ninja-build g++ clang clang-format pkg-config
   libsdl2-dev libpng-dev libgtest-dev libgmock-dev libbenchmark-dev libstb-dev libmpfr-dev
   g++-aarch64-linux-gnu qemu-user g++-mingw-w64-x86-64-posix wine64 libpng-dev:arm64
-  libx11-dev xvfb xauth xdotool imagemagick x11-apps faketime python3
+  libx11-dev xvfb xauth xdotool x11-utils imagemagick x11-apps faketime python3
   dpkg-dev mandoc groff-base desktop-file-utils lintian valgrind
 )
 

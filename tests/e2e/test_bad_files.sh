@@ -10,7 +10,8 @@ SCENE="$E2E_TMP/empty"
 e2e_launch STONE.TGA
 e2e_wait_exit 10
 [ "$APP_STATUS" -eq 1 ] || fail "missing STONE.CFG: status $APP_STATUS"
-grep -q "STONE.CFG" "$E2E_TMP/out.txt" || fail "missing STONE.CFG: $(cat "$E2E_TMP/out.txt")"
+grep -qxF "Cannot read STONE.CFG in $SCENE: No such file or directory" "$E2E_TMP/out.txt" \
+  || fail "missing STONE.CFG: $(cat "$E2E_TMP/out.txt")"
 note "missing STONE.CFG: '$(cat "$E2E_TMP/out.txt")', status 1"
 e2e_has_window && fail "a window opened"
 

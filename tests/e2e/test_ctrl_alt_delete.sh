@@ -5,17 +5,30 @@ e2e_start_x
 e2e_scene granite
 e2e_launch STONE.TGA
 e2e_window
-e2e_wait_file "$SCENE/STONE.ERR"
-e2e_key Return 0.5 # rendering again and again while held
+e2e_wait_ready
+# Every title the window takes, as X reports the change: the last is the one it had at the end.
+xprop -id "$WINDOW" -spy WM_NAME >"$E2E_TMP/titles.txt" 2>/dev/null &
+spy=$!
+xdotool keydown Return # rendering again and again while held
+# The keys go in as soon as a render is under way: it lasts at least its thirty 10 ms tones.
+deadline=$((SECONDS + 15))
+until tail -n 1 "$E2E_TMP/titles.txt" | grep -q ' - rendering"$'; do
+  [ $SECONDS -lt $deadline ] || fail "no full render began: $(tail -n 1 "$E2E_TMP/titles.txt")"
+  sleep 0.01
+done
 xdotool keydown Control_L keydown Alt_L keydown Delete
 e2e_wait_exit 10
-xdotool keyup Delete keyup Alt_L keyup Control_L 2>/dev/null || true
+xdotool keyup Delete keyup Alt_L keyup Control_L keyup Return 2>/dev/null || true
+kill "$spy" 2>/dev/null || true
+wait "$spy" 2>/dev/null || true
 [ "$APP_STATUS" -eq 0 ] || fail "status $APP_STATUS"
+last="$(grep ' = "' "$E2E_TMP/titles.txt" | tail -n 1)"
+[[ "$last" == *' - rendering"' ]] || fail "the program was not rendering when it ended: $last"
 grep -q '^quelbor 1.00' "$E2E_TMP/out.txt" && fail "banner printed: $(cat "$E2E_TMP/out.txt")"
 e2e_has_window && fail "window still open"
 stray="$(ls -A "$SCENE" | grep -v -x -e STONE.CFG -e GRANITE.PAL -e STONE.ERR || true)"
 [ -z "$stray" ] || fail "files left behind: $stray"
-note "Ctrl+Alt+Delete mid-render: status 0, no banner, no window, no file"
+note "Ctrl+Alt+Delete mid-render (last title: ${last#*= }): status 0, no banner, no window, no file"
 
 # And in the middle of a save held down.
 e2e_launch STONE.TGA

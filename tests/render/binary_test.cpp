@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <pty.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -11,6 +12,7 @@
 #include <cstdlib>
 
 #include <filesystem>
+#include <thread>
 
 #include "support/child_process.h"
 #include "support/temp_dir.h"
@@ -314,7 +316,10 @@ struct OnTerminal {
     double seconds = 0;
 };
 
-OnTerminal renderOnTerminal(const std::vector<std::string> &args) {
+// Held: 0.2 s after "Creating stone" (the render under way: a scale 3 render on one thread takes
+// over a second here), the process is stopped for 1.2 s, so that the render outlasts the bar's
+// quiet second however fast the machine.
+OnTerminal renderOnTerminal(const std::vector<std::string> &args, bool held = false) {
     OnTerminal result;
     const auto start = std::chrono::steady_clock::now();
     int terminal = -1;
@@ -336,6 +341,13 @@ OnTerminal renderOnTerminal(const std::vector<std::string> &args) {
             break; // EIO once the child has ended
         }
         result.shown.append(buffer, static_cast<std::size_t>(n));
+        if (held && result.shown.find("Creating stone ...\r\n") != std::string::npos) {
+            held = false;
+            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+            kill(child, SIGSTOP);
+            std::this_thread::sleep_for(std::chrono::milliseconds(1200));
+            kill(child, SIGCONT);
+        }
     }
     int raw = 0;
     waitpid(child, &raw, 0);
@@ -354,17 +366,11 @@ TEST(RenderBinary, AProgressBarOnATerminalForLongRendersOnly) {
     const OnTerminal quick = renderOnTerminal({"--stone", "1", "--preview", "quick.tga"});
     ASSERT_EQ(quick.status, 0);
     EXPECT_EQ(quick.shown, "Creating stone ...\r\n");
-    const OnTerminal slow =
-        renderOnTerminal({"--stone", "1", "--scale", "3", "--threads", "1", "slow.tga"});
+    const OnTerminal slow = renderOnTerminal(
+        {"--stone", "1", "--scale", "3", "--threads", "1", "slow.tga"}, /*held=*/true);
     ASSERT_EQ(slow.status, 0);
-    const bool bar = slow.shown.find("\rrendering [") != std::string::npos;
-    if (slow.seconds >= 1.5) {
-        EXPECT_TRUE(bar) << slow.seconds << " s: " << slow.shown;
-        EXPECT_NE(slow.shown.find("] 100% (1440 of 1440 rows)\r\n"), std::string::npos)
-            << slow.shown;
-    } else if (slow.seconds < 0.9) {
-        EXPECT_FALSE(bar) << slow.seconds << " s: " << slow.shown;
-    }
+    EXPECT_NE(slow.shown.find("\rrendering ["), std::string::npos) << slow.shown;
+    EXPECT_NE(slow.shown.find("] 100% (1440 of 1440 rows)\r\n"), std::string::npos) << slow.shown;
 }
 
 // The variable is checked before anything is read, written or opened.

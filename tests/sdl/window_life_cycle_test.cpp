@@ -73,12 +73,17 @@ TEST_F(Window, NothingOpensForTheUsageTheErrorOrAMissingConfiguration) {
     struct Case {
         std::vector<std::string> args;
         bool scene;
-        const char *text; // expected at the end of the output ("" : any)
+        int status;
+        std::string text; // expected at the end of the output
     };
     const Case cases[] = {
-        {{}, true, "Usage: quelbor [outfile.TGA] \n"},
-        {{"A.TGA", "B.TGA"}, true, "Error in parameter! \n"},
-        {{"OUT.TGA"}, false, ""},
+        {{}, true, 0, "Usage: quelbor [outfile.TGA] \n"},
+        {{"A.TGA", "B.TGA"}, true, 0, "Error in parameter! \n"},
+        {{"OUT.TGA"},
+         false,
+         1,
+         "Cannot read STONE.CFG in " + fs::current_path().string() +
+             ": No such file or directory\n"},
     };
     const int before = x().windowsCreated();
     for (const Case &c : cases) {
@@ -88,15 +93,10 @@ TEST_F(Window, NothingOpensForTheUsageTheErrorOrAMissingConfiguration) {
         }
         start(c.args);
         const int status = finish(10s);
-        EXPECT_NE(status, -1) << "did not end: " << c.text;
+        EXPECT_EQ(status, c.status) << c.text;
         const std::string text = output();
-        if (*c.text != '\0') {
-            EXPECT_EQ(status, 0);
-            ASSERT_GE(text.size(), std::string(c.text).size());
-            EXPECT_EQ(text.substr(text.size() - std::string(c.text).size()), c.text);
-        } else {
-            EXPECT_FALSE(text.empty()) << "a missing STONE.CFG is reported";
-        }
+        ASSERT_GE(text.size(), c.text.size()) << text;
+        EXPECT_EQ(text.substr(text.size() - c.text.size()), c.text);
     }
     EXPECT_EQ(x().windowsCreated(), before) << "no window, not even for a moment";
 }
