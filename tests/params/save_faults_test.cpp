@@ -262,4 +262,36 @@ TEST(SaveFails, AFolderThatCannotTakeTheFileIsReported) {
     }
 }
 
+// A streamed file (the batch renderer's exports) that fills the disk half-way leaves the old file
+// as it was and no other; one that fits replaces it whole. Both with and without unnamed files.
+TEST(SaveFails, AStreamedFileIsWholeOrAbsent) {
+    for (const Mode mode : {Mode::unnamed, Mode::namedTemporary}) {
+        for (const std::size_t pieces : {std::size_t{3}, std::size_t{40}}) {
+            params::wholeFileTestSeams.namedTemporaryOnly = mode == Mode::namedTemporary;
+            const auto end = withSmallDisk("size=1m", 0, [pieces] {
+                const std::string piece(64 * 1024, 'q');
+                int slot = -1;
+                int error = params::openStreamedFile("disk/STO00.TGA", slot);
+                for (std::size_t i = 0; i < pieces && error == 0; ++i) {
+                    error = params::addToStreamedFile(slot, piece.data(), piece.size());
+                }
+                if (error == 0) {
+                    error = params::finishStreamedFile(slot);
+                } else {
+                    params::dropStreamedFile(slot);
+                }
+                std::printf("%s:", error == 0 ? "written" : params::fileErrorText(error));
+            });
+            params::wholeFileTestSeams.namedTemporaryOnly = false;
+            if (end.output == "unavailable") {
+                GTEST_SKIP() << "no private mounts here";
+            }
+            EXPECT_EQ(end.output, pieces == 3 ? "written:[STO00.TGA 196608] old image lost"
+                                              : "No space left on device:[STO00.TGA 34] old "
+                                                "image kept")
+                << modeName(mode) << " " << pieces << " pieces";
+        }
+    }
+}
+
 } // namespace
