@@ -22,12 +22,14 @@ tests/package/check_package.sh build/release
 # The image hash check on aarch64 (qemu-user), on Windows (wine) and without glibc's FMA paths.
 tools/cross_check.sh
 
-# The web page in headless Chromium, its downloads against the native renderer's images.
+# The web page in headless Chromium and Firefox, its downloads against the native renderer's images.
 if command -v emcc >/dev/null && command -v chromium >/dev/null; then
   cmake --preset web >/dev/null
   cmake --build --preset web -j "$jobs"
   node tests/web/page_test.js --site build/web/site --render build/release/quelbor-render \
     --chromium "$(command -v chromium)"
+  node tests/web/page_test.js --site build/web/site --render build/release/quelbor-render \
+    --browser firefox --firefox "$(command -v firefox-esr)"
   node --no-experimental-fetch build/web/src/host/web/exp-lanes-check.js
   node --no-experimental-fetch build/web/src/host/web/image-hashes.js --check
 fi

@@ -35,6 +35,7 @@ def main():
         sys.exit(f"No page in {args.dir}: build it first (cmake --preset web && cmake --build --preset web)")
     Handler.extensions_map[".wasm"] = "application/wasm"
     Handler.extensions_map[".js"] = "text/javascript"
+    Handler.extensions_map[".webmanifest"] = "application/manifest+json"
     Handler.isolated = not args.plain
     server = http.server.ThreadingHTTPServer(
         ("127.0.0.1", args.port), functools.partial(Handler, directory=args.dir))

@@ -1,11 +1,14 @@
-// page_test.js -- the web page in headless Chromium: keys, render, save, the address, bad input
+// page_test.js -- the web page in headless Chromium or Firefox: keys, render, save, the address,
+// bad input, phone screens, the touch pad and the wheel, and the page offline
 //
-// Run by test.sh (or: node tests/web/page_test.js --site build/web/site --render
-// build/release/quelbor-render). The page is served twice by tools/serve-web.py: cross-origin
-// isolated (the threaded module) and plain, as any static host (the one-thread module, whose
-// full renders run on its row workers); every case runs on both.
-// Downloads are taken through the DevTools protocol into a fresh folder per case and compared,
-// byte for byte, with the native renderer's image of the same stone and view.
+// Run by test.sh, once per browser (or: node tests/web/page_test.js --site build/web/site --render
+// build/release/quelbor-render [--browser firefox --firefox /usr/bin/firefox-esr]). The page is
+// served twice by tools/serve-web.py: cross-origin isolated (the threaded module) and plain, as
+// any static host (the one-thread module, whose full renders run on its row workers); every case
+// runs on both. Downloads are compared, byte for byte, with the native renderer's image of the
+// same stone and view. Chromium takes them through the DevTools protocol into a fresh folder per
+// page; Firefox into one folder per run, named in its preferences, where each new file is told
+// apart from the ones before it.
 'use strict';
 
 const { test, describe, before, after } = require('node:test');
@@ -23,7 +26,13 @@ function option(name, fallback) {
 }
 const site = path.resolve(option('--site', path.join(top, 'build', 'web', 'site')));
 const renderer = path.resolve(option('--render', path.join(top, 'build', 'release', 'quelbor-render')));
+const browserKind = option('--browser', 'chromium');
 const chromium = option('--chromium', '/usr/bin/chromium');
+const firefox = option('--firefox', '/usr/bin/firefox-esr');
+const inFirefox = browserKind === 'firefox';
+// What Firefox's remote protocol cannot do: emulate a touch screen, or tell a page's installability.
+const noTouch = inFirefox ? 'Firefox emulates no touch screen over WebDriver BiDi' : false;
+const noInstallCheck = inFirefox ? 'only Chromium reports whether a page can be installed' : false;
 const examples = path.join(top, 'examples');
 const scratch = fs.mkdtempSync(path.join(os.tmpdir(), 'quelbor-web-'));
 const patience = 120000; // ms: a generous bound for a slow machine, never a measure
@@ -33,19 +42,52 @@ const nativeSkip = fs.existsSync(renderer) ? false : `no native renderer at ${re
 const servers = [];
 let browser = null;
 let browserSession = null;
+let firefoxDownloads = null;
+const filesSeen = new Set(); // Firefox: the downloads already taken
 
 function serve(plain) {
+  return serveFolder(site, plain);
+}
+
+function serveFolder(folder, plain, port = 0) {
   return new Promise((resolve, reject) => {
-    const args = [path.join(top, 'tools', 'serve-web.py'), '--port', '0', '--dir', site];
+    const args = [path.join(top, 'tools', 'serve-web.py'), '--port', String(port), '--dir', folder];
     if (plain) args.push('--plain');
     const server = spawn('python3', args, { stdio: ['ignore', 'pipe', 'inherit'] });
     servers.push(server);
-    server.stdout.once('data', (data) => resolve(String(data).trim()));
+    server.stdout.once('data', (data) => {
+      server.address = String(data).trim();
+      resolve(server.address);
+    });
     server.once('exit', (code) => reject(new Error(`serve-web.py ended with ${code}`)));
   });
 }
 
+// The server at that address stopped, and its port closed.
+function stopServer(address) {
+  const server = servers.find((entry) => entry.address === address && entry.exitCode === null);
+  return new Promise((resolve) => {
+    server.once('exit', resolve);
+    server.kill();
+  });
+}
+
 async function launch() {
+  if (inFirefox) {
+    firefoxDownloads = fs.mkdtempSync(path.join(scratch, 'downloads-'));
+    browser = await puppeteer.launch({
+      browser: 'firefox', executablePath: firefox, headless: true,
+      extraPrefsFirefox: {
+        'browser.download.dir': firefoxDownloads,
+        'browser.download.folderList': 2,
+        'browser.download.useDownloadDir': true,
+        'browser.download.always_ask_before_handling_new_types': false,
+        'browser.helperApps.neverAsk.saveToDisk': 'image/x-tga',
+        'media.autoplay.default': 0,
+      },
+    });
+    return;
+  }
   const profile = fs.mkdtempSync(path.join(scratch, 'profile-'));
   const args = ['--headless', '--disable-gpu', '--no-first-run', '--disable-background-networking',
     '--disable-component-update', '--disable-sync', `--user-data-dir=${profile}`,
@@ -55,14 +97,19 @@ async function launch() {
   browserSession = await browser.target().createCDPSession();
 }
 
-// A page with its downloads going to a fresh folder; resolves downloads by name once complete.
-async function openPage(url) {
-  const downloads = fs.mkdtempSync(path.join(scratch, 'downloads-'));
-  await browserSession.send('Browser.setDownloadBehavior',
-    { behavior: 'allow', downloadPath: downloads, eventsEnabled: true });
+// A page with its downloads going to a fresh folder (in Firefox, the run's folder); before it
+// opens, `prepare` may set the page up (its screen, its cache).
+async function openPage(url, prepare = null) {
+  let downloads = firefoxDownloads;
+  if (!inFirefox) {
+    downloads = fs.mkdtempSync(path.join(scratch, 'downloads-'));
+    await browserSession.send('Browser.setDownloadBehavior',
+      { behavior: 'allow', downloadPath: downloads, eventsEnabled: true });
+  }
   const page = await browser.newPage();
   const errors = [];
   page.on('pageerror', (error) => errors.push(error.message));
+  if (prepare !== null) await prepare(page);
   await page.goto(url);
   return { page, downloads, errors };
 }
@@ -77,21 +124,33 @@ async function started(tab) {
 
 // A key held for a moment and let go, then (unless the key ends the program) the program idle
 // with both events seen.
+// WebDriver's "Enter" is the keypad's Enter, its "Return" the main one (puppeteer gives the former).
 async function tap(tab, key, settle = true) {
-  await tab.page.keyboard.down(key);
+  const name = inFirefox && key === 'Enter' ? '\uE006' : key;
+  await tab.page.keyboard.down(name);
   await new Promise((resolve) => setTimeout(resolve, 30));
-  await tab.page.keyboard.up(key);
+  await tab.page.keyboard.up(name);
   if (settle) await waitFor(tab, () => window.quelborPage.settled);
 }
 
+// The download of that name, once complete. Firefox gives a name already in its folder a number
+// ("STO00(1).TGA"): there the download is the one file of that name or such a form not taken yet.
 function downloaded(tab, name) {
-  const file = path.join(tab.downloads, name);
+  const dot = name.lastIndexOf('.');
+  const forms = new RegExp(`^${name.slice(0, dot)}(\\(\\d+\\))?${name.slice(dot).replace('.', '\\.')}$`);
+  const pick = () => {
+    if (!inFirefox) return path.join(tab.downloads, name);
+    const entry = fs.readdirSync(tab.downloads).find((file) => forms.test(file) && !filesSeen.has(file));
+    return entry === undefined ? null : path.join(tab.downloads, entry);
+  };
   return new Promise((resolve, reject) => {
     const timer = setTimeout(() => reject(new Error(`no download ${name}`)), patience);
     const look = () => {
-      if (fs.existsSync(file) && fs.statSync(file).size === 307986 &&
-          !fs.readdirSync(tab.downloads).some((entry) => entry.endsWith('.crdownload'))) {
+      const file = pick();
+      if (file !== null && fs.existsSync(file) && fs.statSync(file).size === 307986 &&
+          !fs.readdirSync(tab.downloads).some((entry) => /\.(crdownload|part)$/.test(entry))) {
         clearTimeout(timer);
+        filesSeen.add(path.basename(file));
         resolve(fs.readFileSync(file));
       } else {
         setTimeout(look, 20);
@@ -294,8 +353,9 @@ for (const form of ['threads', 'one thread']) {
       ['?scene=granite&scene=jade', /given twice/],
     ];
     test('bad addresses: each a message, and nothing runs', async () => {
+      const tab = await openPage('about:blank');
       for (const [query, message] of badAddresses) {
-        const tab = await openPage(base + query);
+        await tab.page.goto(base + query);
         await waitFor(tab, () => window.quelborPage.problem !== '');
         const seen = await tab.page.evaluate(() => ({
           problem: document.getElementById('problem').textContent,
@@ -305,8 +365,8 @@ for (const form of ['threads', 'one thread']) {
         assert.match(seen.problem, message, query);
         assert.equal(seen.running, false, query);
         assert.equal(seen.screen, false, query);
-        await tab.page.close();
       }
+      await tab.page.close();
     });
 
     test('own scenes: both files run, and every bad choice is a message', async () => {
@@ -351,3 +411,212 @@ for (const form of ['threads', 'one thread']) {
     });
   });
 }
+
+// [SECTION] Phone screens, the touch pad and the wheel, the page offline
+
+// Screens (CSS pixels, device pixels per CSS pixel, a touch screen): the image whole in the
+// viewport, the page no wider than it, the pad shown on touch screens and its buttons within reach;
+// where the viewport holds the image at its size, a whole number of device pixels a pixel.
+const screens = [
+  [390, 844, 1, true], [390, 844, 3, true], [844, 390, 1, true], [844, 390, 3, true],
+  [1280, 800, 1, false], [1536, 864, 1.25, false],
+];
+const pageRoom = 24; // the page's padding around the image
+
+describe('the page on screens of every size', () => {
+  test('the image fits the viewport, the page is no wider than the screen, the pad is in reach', async () => {
+    const base = await serve(true);
+    for (const [width, height, ratio, touch] of screens) {
+      const label = `${width}×${height} at ${ratio}`;
+      const tab = await openPage(`${base}?scene=jade&stone=2`, (page) => page.setViewport(
+        { width, height, deviceScaleFactor: ratio, isMobile: touch, hasTouch: touch }));
+      await started(tab);
+      const seen = await tab.page.evaluate(() => {
+        const box = (element) => element.getBoundingClientRect().toJSON();
+        const pad = document.getElementById('pad');
+        return {
+          screen: box(document.getElementById('screen')),
+          pageWidth: document.documentElement.scrollWidth,
+          roomWidth: document.documentElement.clientWidth,
+          viewHeight: window.innerHeight,
+          ratio: window.devicePixelRatio,
+          buttons: pad.hidden ? null : Array.from(pad.querySelectorAll('button'), box),
+        };
+      });
+      assert.equal(seen.ratio, ratio, label);
+      assert.ok(seen.pageWidth <= width, `${label}: the page is ${seen.pageWidth} px wide`);
+      const { screen } = seen;
+      assert.ok(screen.left >= 0 && screen.top >= 0 && screen.right <= seen.roomWidth &&
+        screen.bottom <= seen.viewHeight, `${label}: the image at ${JSON.stringify(screen)}`);
+      const roomWidth = seen.roomWidth - pageRoom;
+      const roomHeight = seen.viewHeight - pageRoom;
+      const devicePixels = screen.width * ratio;
+      if (roomWidth >= 640 && roomHeight >= 480) {
+        const scale = Math.floor(Math.min(roomWidth * ratio / 640, roomHeight * ratio / 480));
+        assert.equal(devicePixels, 640 * scale, `${label}: device pixels across the image`);
+      } else {
+        // Shrunk to the room, not to a whole number of device pixels (a third of it at 3).
+        const room = Math.min(roomWidth, roomHeight * 4 / 3);
+        assert.ok(screen.width > room - 4 / ratio - 1, `${label}: ${screen.width} px wide in ${room}`);
+      }
+      if (!noTouch) assert.equal(seen.buttons !== null, touch, `${label}: the pad shown`);
+      for (const button of seen.buttons || []) {
+        assert.ok(button.left >= 0 && button.right <= seen.roomWidth, `${label}: a button out of reach`);
+      }
+      await tab.page.close();
+    }
+    // Elsewhere the pad is shown and hidden on request, and the choice is kept.
+    const tab = await openPage(`${base}?scene=jade&stone=2`);
+    await started(tab);
+    const padShown = () => tab.page.evaluate(() => !document.getElementById('pad').hidden);
+    assert.equal(await padShown(), false);
+    await tab.page.click('#pad-shown');
+    assert.equal(await padShown(), true);
+    await tab.page.reload();
+    await started(tab);
+    assert.equal(await padShown(), true, 'the choice is kept');
+    await tab.page.click('#pad-shown');
+    assert.equal(await padShown(), false);
+    await tab.page.close();
+  });
+});
+
+// The centre of a pad button, by the keys it presses.
+async function padButton(tab, keys) {
+  const box = await (await tab.page.$(`#pad button[data-keys="${keys}"]`)).boundingBox();
+  return { x: box.x + box.width / 2, y: box.y + box.height / 2 };
+}
+
+async function padTap(tab, keys) {
+  const at = await padButton(tab, keys);
+  await tab.page.touchscreen.tap(at.x, at.y);
+  await waitFor(tab, () => window.quelborPage.settled);
+}
+
+async function wheelNotch(tab, deltaY) {
+  const box = await (await tab.page.$('#screen')).boundingBox();
+  await tab.page.mouse.move(box.x + box.width / 2, box.y + box.height / 2);
+  await tab.page.mouse.wheel({ deltaY });
+  await waitFor(tab, () => window.quelborPage.settled);
+}
+
+const viewNames = ['X', 'Y', 'Z', 'PHI', 'THE', 'ZOOM'];
+// The view in the address, which the page writes at its next frame.
+async function viewOf(tab) {
+  await tab.page.evaluate(() => new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(resolve))));
+  return addressOf(tab.page.url()).view.split(',').map(Number);
+}
+
+// What is done, how it is saved, and the one view value that moves (a notch away zooms in:
+// Zoom ÷ 1.311). Each save is the native preview of the view in the address.
+const touchCases = [
+  ['a tap on ↑ then on save', (tab) => padTap(tab, 'ArrowUp'), (tab) => padTap(tab, 'F10'), 'Y', null],
+  ['a tap on tilt ↑ then on save', (tab) => padTap(tab, 'ControlLeft ArrowUp'),
+    (tab) => padTap(tab, 'F10'), 'THE', null],
+  ['a wheel notch away then F10', (tab) => wheelNotch(tab, -100), (tab) => tap(tab, 'F10'), 'ZOOM',
+    (before, after) => Math.abs(after - before / 1.311) < 1e-6],
+  ['a wheel notch towards then F10', (tab) => wheelNotch(tab, 100), (tab) => tap(tab, 'F10'), 'ZOOM',
+    (before, after) => Math.abs(after - before * 1.311) < 1e-6],
+];
+
+for (const form of ['threads', 'one thread']) {
+  describe(`the touch pad and the wheel on ${form}`, () => {
+    let base = null;
+    before(async () => {
+      base = await serve(form === 'one thread');
+    });
+    const phone = (page) => page.setViewport(
+      { width: 390, height: 844, deviceScaleFactor: 3, isMobile: true, hasTouch: true });
+
+    for (const [name, act, save, moved, check] of touchCases) {
+      const needsTouch = name.includes('tap') ? noTouch : false;
+      test(`${name}: the saved image equals the native one`, { skip: needsTouch }, async () => {
+        const tab = await openPage(`${base}?scene=granite&stone=2718&view=0.5,0.5,0.5,0.3,0.2,0.4`, phone);
+        await started(tab);
+        const before = await viewOf(tab);
+        await act(tab);
+        const after = await viewOf(tab);
+        await save(tab);
+        const saved = await downloaded(tab, 'STO00.TGA');
+        viewNames.forEach((value, i) => assert.equal(after[i] !== before[i], value === moved,
+          `${value}: ${before[i]} then ${after[i]}`));
+        const i = viewNames.indexOf(moved);
+        if (check !== null) assert.ok(check(before[i], after[i]), `${moved}: ${before[i]} then ${after[i]}`);
+        if (!nativeSkip) {
+          assert.ok(saved.equals(nativeImage('granite', '2718', after.join(','), true)),
+            'the download equals the native preview');
+        }
+        assert.deepEqual(tab.errors, []);
+        await tab.page.close();
+      });
+    }
+
+    test('a pad button held repeats at the keys\' pace and stops when let go', { skip: noTouch }, async () => {
+      const tab = await openPage(`${base}?scene=granite&stone=2718`, phone);
+      await started(tab);
+      const before = await viewOf(tab);
+      const at = await padButton(tab, 'ArrowUp');
+      await tab.page.touchscreen.touchStart(at.x, at.y);
+      await new Promise((resolve) => setTimeout(resolve, 1200));
+      await tab.page.touchscreen.touchEnd();
+      await waitFor(tab, () => window.quelborPage.settled);
+      const after = await viewOf(tab);
+      await new Promise((resolve) => setTimeout(resolve, 300));
+      assert.deepEqual(await viewOf(tab), after, 'no step after the button is let go');
+      // A step is 15 % of Zoom; 1.2 s held makes about a dozen, at the pace of a held key.
+      const steps = Math.abs(after[1] - before[1]) / (0.15 * before[5]);
+      assert.ok(steps >= 3 && steps <= 16, `${steps} steps`);
+      await tab.page.close();
+    });
+  });
+}
+
+// The server stopped after one visit: the page's service worker serves the whole site, and the page
+// still renders and saves the native bytes. A new build of the site then replaces the old one.
+describe('the page offline', () => {
+  test('after one visit the page opens, renders and saves the same bytes with its server stopped; a new build replaces it', async () => {
+    // A copy of the site, so that a new build of it can be made here.
+    const copy = fs.mkdtempSync(path.join(scratch, 'site-'));
+    fs.cpSync(site, copy, { recursive: true });
+    const base = await serveFolder(copy, true);
+    const first = await openPage(`${base}?scene=marble&stone=1618`);
+    await started(first);
+    await waitFor(first, () => window.quelborPage.offline);
+    if (!noInstallCheck) {
+      const session = await first.page.createCDPSession();
+      const { installabilityErrors } = await session.send('Page.getInstallabilityErrors');
+      assert.deepEqual(installabilityErrors, [], 'the page can be installed');
+    }
+    await first.page.close();
+    await stopServer(base);
+
+    const noCache = (page) => page.setCacheEnabled(false);
+    const tab = await openPage(`${base}?scene=marble&stone=1618&view=0.5,0.5,0.5,0.3,0.1,0.35`, noCache);
+    await started(tab);
+    await tap(tab, 'ArrowRight');
+    await tap(tab, 'Enter');
+    await tap(tab, 'F10');
+    const saved = await downloaded(tab, 'STO00.TGA');
+    if (!nativeSkip) {
+      assert.ok(saved.equals(nativeImage('marble', '1618', addressOf(tab.page.url()).view, false)),
+        'the download offline equals the native render');
+    }
+    assert.deepEqual(tab.errors, []);
+
+    // A new build: the page changed, the worker made anew from the site. The next visit fetches
+    // it whole; the visit after is the new page, and the old copy is gone.
+    const page = path.join(copy, 'index.html');
+    fs.writeFileSync(page, fs.readFileSync(page, 'utf8').replace('<title>', '<meta name="build" content="2">\n<title>'));
+    execFileSync('cmake', [`-DSITE=${copy}`, `-DTEMPLATE=${path.join(top, 'src', 'host', 'web', 'page', 'service-worker.js')}`,
+      '-P', path.join(top, 'src', 'host', 'web', 'offline_cache.cmake')]);
+    const version = /const version = '([0-9a-f]+)'/.exec(fs.readFileSync(path.join(copy, 'service-worker.js'), 'utf8'))[1];
+    await serveFolder(copy, true, new URL(base).port);
+    await tab.page.reload();
+    await started(tab);
+    await waitFor(tab, async (name) => (await caches.keys()).join() === name, `quelbor-${version}`);
+    await tab.page.reload();
+    await started(tab);
+    assert.equal(await tab.page.evaluate(() => document.querySelector('meta[name="build"]')?.content), '2');
+    await tab.page.close();
+  });
+});

@@ -1,7 +1,8 @@
 // quelbor.js -- the page: reads the address, runs the program's module, and is its screen,
 // keyboard, speaker and disk
 //
-// [SECTION] Index: address, module loading, a run, screen, keys, speaker, saves, own scenes.
+// [SECTION] Index: address, module loading, a run, screen, keys, touch pad and wheel, speaker,
+// saves, own scenes, offline.
 // The module is quelbor-threads.js when the page is cross-origin isolated (shared memory, so the
 // system and its render pool run on Web Workers), else quelbor-one-thread.js (the system on this
 // thread, giving way to the browser at every wait, a full render's rows on Web Workers that each
@@ -214,6 +215,7 @@
     page.settled = false;
     page.keyBatches = 0;
     page.batchesSeen = 0;
+    forgetPad();
     stopButton.hidden = false;
     againButton.hidden = true;
     showState(current);
@@ -261,6 +263,8 @@
     page.batchesSeen = batchesSeen;
     page.settled = idle && batchesSeen === page.keyBatches;
     showState(current);
+    // Out of the module's call first: the one-thread module reports from inside its run.
+    if (page.settled && wheelSteps !== 0) setTimeout(wheelStep, 0);
   }
 
   function showState(current) {
@@ -275,15 +279,34 @@
   }
 
   // [SECTION] The screen
+  // Where the viewport holds the image at its own size, it is enlarged by the largest whole number
+  // of device pixels a pixel that fits, so every pixel is the same square. Where it does not, the
+  // image is shrunk to the room on whole device pixels: with nearest-neighbour pixels while there
+  // are at least as many device pixels as image pixels, smoothed below that, where nearest
+  // neighbour would drop whole rows and columns.
+  const roomAround = 24; // main's padding, both sides
   function fitCanvas() {
     const ratio = window.devicePixelRatio || 1;
-    const room = Math.min((window.innerWidth - 24) * ratio / width,
-                          (window.innerHeight - 24) * ratio / height);
-    const scale = Math.max(1, Math.floor(room));
-    canvas.style.width = `${width * scale / ratio}px`;
-    canvas.style.height = `${height * scale / ratio}px`;
+    const roomWidth = Math.max(1, document.documentElement.clientWidth - roomAround);
+    const roomHeight = Math.max(1, window.innerHeight - roomAround);
+    let deviceWidth;
+    if (roomWidth >= width && roomHeight >= height) {
+      const scale = Math.max(1, Math.floor(Math.min(roomWidth * ratio / width, roomHeight * ratio / height)));
+      deviceWidth = width * scale;
+    } else {
+      deviceWidth = Math.max(4, Math.floor(Math.min(roomWidth * ratio, roomHeight * ratio * width / height) / 4) * 4);
+    }
+    canvas.classList.toggle('sharp', deviceWidth >= width);
+    canvas.style.width = `${deviceWidth / ratio}px`;
+    canvas.style.height = `${deviceWidth * height / width / ratio}px`;
+    page.shownWidth = deviceWidth / ratio;
   }
   window.addEventListener('resize', fitCanvas);
+  // A change of zoom or screen changes the device pixel ratio without always resizing.
+  (function watchRatio() {
+    matchMedia(`(resolution: ${window.devicePixelRatio || 1}dppx)`)
+      .addEventListener('change', () => { fitCanvas(); watchRatio(); }, { once: true });
+  })();
   fitCanvas();
 
   const frame = context.createImageData(width, height);
@@ -318,28 +341,45 @@
   // Keys whose browser action the page leaves alone: reload, full screen, developer tools.
   const browserKeys = new Set(['F5', 'F11', 'F12']);
 
-  function keyEvent(event, down) {
-    if (run === null || !page.running) return;
+  // One physical key by its KeyboardEvent.code, as the keyboard gives it; false for a key the PC
+  // does not have. The keyboard, the touch pad and the wheel all come this way.
+  function sendKey(code, down, repeat, numLock) {
+    if (run === null || !page.running) return false;
     if (down) page.keyAt = performance.now();
     startAudio();
     const module = run.module;
     let sent = 0;
     try {
       sent = module.ccall('quelbor_key', 'number', ['string', 'number', 'number', 'number'],
-        [event.code, down ? 1 : 0, event.repeat ? 1 : 0, event.getModifierState('NumLock') ? 1 : 0]);
+        [code, down ? 1 : 0, repeat ? 1 : 0, numLock ? 1 : 0]);
     } catch (error) {
       // The keyboard handler ended the program (the emergency exit); the page hears of it apart.
       if (!String(error).startsWith('quelbor:')) throw error;
       sent = 1;
     }
-    page.keyBatches = module._quelbor_key_batches();
-    page.settled = false;
+    // A key event may send nothing (a release of a key already let go): then nothing is awaited.
+    const batches = module._quelbor_key_batches();
+    if (batches !== page.keyBatches) {
+      page.keyBatches = batches;
+      page.settled = false;
+    }
+    return sent !== 0;
+  }
+
+  function keyEvent(event, down) {
+    const sent = sendKey(event.code, down, event.repeat, event.getModifierState('NumLock'));
     if (sent && !browserKeys.has(event.code)) event.preventDefault();
   }
   window.addEventListener('keydown', (event) => keyEvent(event, true));
   window.addEventListener('keyup', (event) => keyEvent(event, false));
   window.addEventListener('blur', () => {
-    if (run !== null && page.running) run.module._quelbor_release_keys();
+    if (run === null || !page.running) return;
+    run.module._quelbor_release_keys();
+    const batches = run.module._quelbor_key_batches();
+    if (batches !== page.keyBatches) {
+      page.keyBatches = batches;
+      page.settled = false;
+    }
   });
 
   // What Ctrl+Alt+Delete does in the window: the keyboard handler's emergency exit.
@@ -361,6 +401,103 @@
     againButton.blur();
     startFromAddress(lastFiles);
   });
+
+  // [SECTION] The touch pad and the mouse wheel
+  // A pad button is its keys held in order, the modifier first, and let go in reverse: the program
+  // paces a held button as it paces held keys. A touch screen has no Num Lock.
+  const pad = element('pad');
+  const padShown = element('pad-shown');
+  const padHeld = new Map(); // pointerId -> { button, codes }
+
+  function showPad(shown) {
+    pad.hidden = !shown;
+    padShown.setAttribute('aria-pressed', String(shown));
+  }
+  let padChoice = null;
+  try {
+    padChoice = localStorage.getItem('quelbor.pad');
+  } catch (error) {
+    padChoice = null; // storage refused: the pad follows the screen
+  }
+  showPad(padChoice === null ? navigator.maxTouchPoints > 0 || matchMedia('(any-pointer: coarse)').matches
+    : padChoice === 'shown');
+  padShown.addEventListener('click', () => {
+    showPad(pad.hidden);
+    try {
+      localStorage.setItem('quelbor.pad', pad.hidden ? 'hidden' : 'shown');
+    } catch (error) {
+      // Not kept for the next visit.
+    }
+    padShown.blur();
+  });
+
+  // A new run starts with no key down.
+  function forgetPad() {
+    for (const held of padHeld.values()) held.button.classList.remove('held');
+    padHeld.clear();
+    wheelSteps = 0;
+    wheelSum = 0;
+  }
+
+  function padRelease(event) {
+    const held = padHeld.get(event.pointerId);
+    if (held === undefined) return;
+    padHeld.delete(event.pointerId);
+    held.button.classList.remove('held');
+    for (const code of held.codes.slice().reverse()) sendKey(code, false, false, false);
+  }
+  pad.addEventListener('pointerdown', (event) => {
+    const button = event.target.closest('button[data-keys]');
+    if (button === null || event.button !== 0 || padHeld.has(event.pointerId)) return;
+    // No focus, no text selection, no emulated mouse events: the finger is a key.
+    event.preventDefault();
+    if (run === null || !page.running) return;
+    button.setPointerCapture(event.pointerId);
+    const codes = button.dataset.keys.split(' ');
+    padHeld.set(event.pointerId, { button, codes });
+    button.classList.add('held');
+    for (const code of codes) sendKey(code, true, false, false);
+  });
+  pad.addEventListener('pointerup', padRelease);
+  pad.addEventListener('pointercancel', padRelease);
+  pad.addEventListener('lostpointercapture', padRelease);
+  pad.addEventListener('contextmenu', (event) => event.preventDefault());
+
+  // The wheel: a notch away zooms in (right Ctrl), towards zooms out (right Alt). The steps wait
+  // in turn, each tapped once the program has acted on the last, so that no notch is merged into
+  // a tap the program is still busy with. A mouse sends one event a notch (in lines, or some 50
+  // to 120 device pixels; browsers give the pixels divided by the device pixel ratio); touchpads
+  // and free-spinning wheels send many small ones, summed here into notches.
+  const notchPixels = 100; // device pixels
+  const smallDelta = 40; // device pixels: below this, a wheel event is a part of a notch
+  const wheelQueue = 8; // at most this many steps wait
+  let wheelSteps = 0; // negative: zoom in
+  let wheelSum = 0;
+  canvas.addEventListener('wheel', (event) => {
+    if (run === null || !page.running) return;
+    event.preventDefault();
+    let notches = 0;
+    const mode = event.deltaMode;
+    const delta = event.deltaY * (window.devicePixelRatio || 1);
+    if (mode !== WheelEvent.DOM_DELTA_PIXEL || Math.abs(delta) >= smallDelta) {
+      notches = Math.sign(delta);
+      wheelSum = 0;
+    } else {
+      wheelSum += delta;
+      notches = Math.trunc(wheelSum / notchPixels);
+      wheelSum -= notches * notchPixels;
+    }
+    wheelSteps = Math.max(-wheelQueue, Math.min(wheelQueue, wheelSteps + notches));
+    wheelStep();
+  }, { passive: false });
+
+  function wheelStep() {
+    if (wheelSteps === 0 || run === null || !page.running || !page.settled) return;
+    const code = wheelSteps < 0 ? 'ControlRight' : 'AltRight';
+    wheelSteps -= Math.sign(wheelSteps);
+    sendKey(code, true, false, false);
+    sendKey(code, false, false, false);
+  }
 
   // [SECTION] The speaker: port writes replayed on Web Audio at the same distances in time
   let audio = null;
@@ -505,6 +642,33 @@
     document.body.classList.remove('dropping');
     if (event.dataTransfer.files.length) startOwnScene(event.dataTransfer.files);
   });
+
+  // [SECTION] Offline: the page's service worker keeps this build of the site for use without a
+  // network (service-worker.js). A newer build, once the worker has fetched all of it, takes over
+  // from the next visit; it waits until this page has its module, so that a page never runs a
+  // module of another build than its own script's.
+  function offline() {
+    if (!('serviceWorker' in navigator) || !window.isSecureContext) return;
+    const takeOver = (registration) => {
+      const waiting = registration.waiting;
+      if (waiting === null) return;
+      (factoryPromise || Promise.resolve()).then(() => waiting.postMessage('take over'), () => {
+        waiting.postMessage('take over');
+      });
+    };
+    navigator.serviceWorker.register('service-worker.js').then((registration) => {
+      takeOver(registration);
+      registration.addEventListener('updatefound', () => {
+        const worker = registration.installing;
+        worker.addEventListener('statechange', () => {
+          if (worker.state === 'installed') takeOver(registration);
+        });
+      });
+    }, (error) => console.warn(`No offline copy: ${error}`));
+    navigator.serviceWorker.ready.then(() => { page.offline = true; });
+  }
+  page.offline = false;
+  offline();
 
   startFromAddress(null);
 })();
