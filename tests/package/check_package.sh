@@ -49,7 +49,8 @@ note "lintian --pedantic: ${tags:-no tag at all}"
 outside="$(dpkg-deb -c "$deb" | awk '{print $6}' | grep -v -e '^\./usr/' -e '^\./$' || true)"
 [ -z "$outside" ] || fail "entries outside /usr: $outside"
 dpkg-deb -x "$deb" "$root"
-for file in bin/quelbor bin/quelbor-example share/man/man1/quelbor.1.gz share/doc/quelbor/README.md \
+for file in bin/quelbor bin/quelbor-example bin/quelbor-render share/man/man1/quelbor.1.gz \
+  share/man/man1/quelbor-render.1.gz share/doc/quelbor/README.md \
   share/doc/quelbor/copyright share/doc/quelbor/changelog.gz \
   share/applications/quelbor.desktop share/quelbor/examples/granite/STONE.CFG; do
   [ -f "$usr/$file" ] || fail "the package lacks /usr/$file"
@@ -67,9 +68,7 @@ for program in "${programs[@]}"; do
   fi
   [ -f "$usr/share/man/man1/$(basename "$program").1.gz" ] || fail "no manual page for $program"
 done
-if [ -f "$usr/bin/quelbor-render" ]; then
-  [[ ", $depends," == *", libpng16-16 "* ]] || fail "Depends lacks libpng16-16: $depends"
-fi
+[[ ", $depends," == *", libpng16-16 "* ]] || fail "Depends lacks libpng16-16: $depends"
 
 work="$E2E_TMP/work"
 mkdir -p "$work"
@@ -92,29 +91,27 @@ note "installed quelbor: --version, no argument and --help answer without a disp
 examples="$usr/share/quelbor/examples"
 examples_before="$(cd "$examples" && find . -type f -exec md5sum {} + | sort)"
 
-if [ -f "$usr/bin/quelbor-render" ]; then
-  run_quiet "$usr/bin/quelbor-render" --config "$examples/granite/STONE.CFG" --stone 1234 \
-    "$work/granite.TGA" || fail "quelbor-render: status $?: $(cat "$E2E_TMP/out.txt" "$E2E_TMP/err.txt")"
-  [ "$(stat -c %s "$work/granite.TGA")" -eq 307986 ] || fail "quelbor-render: $(stat -c %s "$work/granite.TGA") bytes"
-  [ "$(head -c 18 "$work/granite.TGA" | od -An -tx1 | tr -d ' \n')" = 0001010000000118000000008002e0010820 ] ||
-    fail "quelbor-render: TGA header $(head -c 18 "$work/granite.TGA" | od -An -tx1)"
-  [ "$(identify -format '%w %h' "$work/granite.TGA")" = "640 480" ] || fail "quelbor-render: not a 640x480 image"
-  # The exit statuses its manual page gives.
-  render_status() {
-    set +e
-    (cd "$work" && env -u DISPLAY "$usr/bin/quelbor-render" "$@" >/dev/null 2>&1)
-    local status=$?
-    set -e
-    echo $status
-  }
-  [ "$(render_status --scale 9 "$work/x.TGA")" -eq 2 ] || fail "quelbor-render: a bad option is not status 2"
-  [ "$(render_status --config "$work/none/STONE.CFG" "$work/x.TGA")" -eq 3 ] ||
-    fail "quelbor-render: an unreadable STONE.CFG is not status 3"
-  [ "$(render_status --config "$examples/granite/STONE.CFG" --stone 1 "$work/none/x.TGA")" -eq 4 ] ||
-    fail "quelbor-render: an image that cannot be written is not status 4"
-  [ ! -e "$work/x.TGA" ] && [ ! -e "$work/none" ] || fail "quelbor-render: a refused run left a file"
-  note "installed quelbor-render renders the installed granite example to a 640x480 TGA; statuses 2, 3, 4 as documented"
-fi
+run_quiet "$usr/bin/quelbor-render" --config "$examples/granite/STONE.CFG" --stone 1234 \
+  "$work/granite.TGA" || fail "quelbor-render: status $?: $(cat "$E2E_TMP/out.txt" "$E2E_TMP/err.txt")"
+[ "$(stat -c %s "$work/granite.TGA")" -eq 307986 ] || fail "quelbor-render: $(stat -c %s "$work/granite.TGA") bytes"
+[ "$(head -c 18 "$work/granite.TGA" | od -An -tx1 | tr -d ' \n')" = 0001010000000118000000008002e0010820 ] ||
+  fail "quelbor-render: TGA header $(head -c 18 "$work/granite.TGA" | od -An -tx1)"
+[ "$(identify -format '%w %h' "$work/granite.TGA")" = "640 480" ] || fail "quelbor-render: not a 640x480 image"
+# The exit statuses its manual page gives.
+render_status() {
+  set +e
+  (cd "$work" && env -u DISPLAY "$usr/bin/quelbor-render" "$@" >/dev/null 2>&1)
+  local status=$?
+  set -e
+  echo $status
+}
+[ "$(render_status --scale 9 "$work/x.TGA")" -eq 2 ] || fail "quelbor-render: a bad option is not status 2"
+[ "$(render_status --config "$work/none/STONE.CFG" "$work/x.TGA")" -eq 3 ] ||
+  fail "quelbor-render: an unreadable STONE.CFG is not status 3"
+[ "$(render_status --config "$examples/granite/STONE.CFG" --stone 1 "$work/none/x.TGA")" -eq 4 ] ||
+  fail "quelbor-render: an image that cannot be written is not status 4"
+[ ! -e "$work/x.TGA" ] && [ ! -e "$work/none" ] || fail "quelbor-render: a refused run left a file"
+note "installed quelbor-render renders the installed granite example to a 640x480 TGA; statuses 2, 3, 4 as documented"
 
 # --- manual pages and desktop entry --------------------------------------------------------------
 for page in "$usr"/share/man/man1/*.1.gz; do
