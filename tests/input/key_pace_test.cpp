@@ -14,7 +14,6 @@
 #include "input/keyboard_harness.h"
 #include "input/navigation_keys.h"
 #include "params/scene_params.h"
-#include "support/literal_loop.h"
 #include "support/temp_dir.h"
 #include "synth/image_buffer.h"
 
@@ -214,13 +213,26 @@ TEST_F(KeyPace, ATapOfF10WritesOneFileAndAHeldF10OneEvery400Ms) {
     }
 }
 
+// Only QUELBOR_PACING=off, exactly so, switches the repeat off: each pass is then one step and its
+// 10 ms preview tone, so 100 ms held is ten steps; paced, it is one.
 TEST_F(KeyPace, WithoutTheRepeatEveryPassSteps) {
-    testsupport::LiteralLoop literal;
-    // Each pass is one step and its 10 ms preview tone: 100 ms held is ten steps.
-    const ScriptedRun run = hold(greyUp, 100);
-    EXPECT_FALSE(run.scriptRanOut);
-    EXPECT_EQ(run.tones.size(), 10u);
-    EXPECT_EQ(params::SceneParams.Y, stepsUp(10));
+    const struct {
+        const char *setting; // nullptr: unset
+        int steps;
+    } cases[] = {{"off", 10}, {nullptr, 1}, {"", 1}, {"on", 1}, {"OFF", 1}, {"off ", 1}, {"0", 1}};
+    for (const auto &c : cases) {
+        const char *shown = c.setting == nullptr ? "unset" : c.setting;
+        if (c.setting == nullptr) {
+            unsetenv("QUELBOR_PACING");
+        } else {
+            setenv("QUELBOR_PACING", c.setting, 1);
+        }
+        const ScriptedRun run = hold(greyUp, 100);
+        unsetenv("QUELBOR_PACING");
+        EXPECT_FALSE(run.scriptRanOut) << shown;
+        EXPECT_EQ(run.tones.size(), static_cast<std::size_t>(c.steps)) << shown;
+        EXPECT_EQ(params::SceneParams.Y, stepsUp(c.steps)) << shown;
+    }
 }
 
 // The keyboard's side: which presses are kept as taps.

@@ -151,24 +151,34 @@ TEST(StoneLog, TwoProgramsSavingAtOnceLoseNoLine) {
     EXPECT_EQ(log.back(), '\n');
 }
 
-// A log that cannot be written costs one line per save; the images are saved and numbered on.
+// A log that cannot be written costs one line per save; the images are saved and numbered on. The
+// log is that of the images' folder, the current one or another.
 TEST(StoneLog, ALogThatCannotBeWrittenIsReportedAndTheSavesGoOn) {
-    TempDir dir;
-    testsupport::writeScene();
-    std::filesystem::create_directory("STONE.LOG");
-    const auto run = runProgram({"STONE.TGA"}, {{Trigger::halt, 1, {0x44}}, // two taps of F10
+    for (const std::string folder : {"", "saves/"}) {
+        TempDir dir;
+        testsupport::writeScene();
+        if (!folder.empty()) {
+            std::filesystem::create_directory(folder);
+        }
+        const std::string log = folder + "STONE.LOG";
+        std::filesystem::create_directory(log);
+        const auto run =
+            runProgram({folder + "STONE.TGA"}, {{Trigger::halt, 1, {0x44}}, // two taps of F10
                                                 {Trigger::poll, 2, {0xC4}},
                                                 {Trigger::halt, 1, {0x44}},
                                                 {Trigger::poll, 2, {0xC4}},
                                                 {Trigger::halt, 1, {0x01, 0x81}}});
-    EXPECT_EQ(run.status, 0);
-    EXPECT_EQ(std::filesystem::file_size("STO00.TGA"), 307986u);
-    EXPECT_EQ(std::filesystem::file_size("STO01.TGA"), 307986u);
-    EXPECT_FALSE(std::filesystem::exists("STO02.TGA"));
-    const std::string said = "Save of \"STO00.TGA\" not recorded in STONE.LOG: Is a directory \n"
-                             "Save of \"STO01.TGA\" not recorded in STONE.LOG: Is a directory \n";
-    EXPECT_NE(run.output.find(said), std::string::npos) << run.output;
-    EXPECT_TRUE(std::filesystem::is_empty("STONE.LOG"));
+        EXPECT_EQ(run.status, 0) << log;
+        EXPECT_EQ(std::filesystem::file_size(folder + "STO00.TGA"), 307986u);
+        EXPECT_EQ(std::filesystem::file_size(folder + "STO01.TGA"), 307986u);
+        EXPECT_FALSE(std::filesystem::exists(folder + "STO02.TGA"));
+        const std::string said = "Save of \"" + folder + "STO00.TGA\" not recorded in " + log +
+                                 ": Is a directory \n" + "Save of \"" + folder +
+                                 "STO01.TGA\" not recorded in " + log + ": Is a directory \n";
+        EXPECT_NE(run.output.find(said), std::string::npos) << run.output;
+        EXPECT_TRUE(std::filesystem::is_empty(log));
+        EXPECT_EQ(std::filesystem::exists("STONE.LOG"), folder.empty()) << "a log elsewhere";
+    }
 }
 
 } // namespace

@@ -54,16 +54,23 @@ std::vector<std::string> lines(const std::string &text) {
     return out;
 }
 
-// Runs the log line in the log's folder, into a name of its own, and compares with the save.
+// Runs the log line in the log's folder, as it stands and on one, three and sixteen threads, and
+// compares each image with the save.
 void expectLineRemakes(const std::string &folder, const std::string &line,
                        const std::string &saved) {
     const std::string original = readFile(folder + "/" + saved);
     ASSERT_EQ(original.size(), 307986u);
-    std::filesystem::remove(folder + "/" + saved);
-    const testsupport::Finished done = testsupport::runShell("cd '" + folder + "' && " + line);
-    ASSERT_EQ(done.status, 0) << line << "\n" << done.err;
-    EXPECT_EQ(done.err, "");
-    EXPECT_TRUE(readFile(folder + "/" + saved) == original) << line;
+    const std::string program = "quelbor-render";
+    ASSERT_EQ(line.rfind(program, 0), 0u) << line;
+    for (const char *threads : {"", " --threads 1", " --threads 3", " --threads 16"}) {
+        const std::string command = program + threads + line.substr(program.size());
+        std::filesystem::remove(folder + "/" + saved);
+        const testsupport::Finished done =
+            testsupport::runShell("cd '" + folder + "' && " + command);
+        ASSERT_EQ(done.status, 0) << command << "\n" << done.err;
+        EXPECT_EQ(done.err, "");
+        EXPECT_TRUE(readFile(folder + "/" + saved) == original) << command;
+    }
 }
 
 TEST(SameImage, EveryLoggedSaveIsMadeAgainByItsLine) {
@@ -89,34 +96,43 @@ TEST(SameImage, EveryLoggedSaveIsMadeAgainByItsLine) {
     expectLineRemakes(folder, log[2], "STO02.TGA");
 }
 
+// Any stone number from 0 to 1573039, leading zeros allowed.
 TEST(SameImage, QuelborStoneSeedsTheFieldAndTheLogNamesIt) {
-    testsupport::TempDir dir;
-    testsupport::writeScene();
-    ::setenv("QUELBOR_STONE", "0004242", 1);
-    std::vector<Step> script;
-    script.push_back({Trigger::halt, 1, {0x1C}});
-    script.push_back({Trigger::poll, 2, {0x9C}});
-    save(script);
-    script.push_back({Trigger::halt, 1, {0x01, 0x81}});
-    const auto run = runProgram({"STONE.TGA"}, script, {.ticks = 7});
-    ::unsetenv("QUELBOR_STONE");
-    ASSERT_EQ(run.status, 0) << run.output;
-    const std::vector<std::string> log = lines(readFile("STONE.LOG"));
-    ASSERT_EQ(log.size(), 1u);
-    EXPECT_NE(log[0].find(" --stone 4242 "), std::string::npos) << log[0];
-    EXPECT_NE(log[0].find(" --view 0.5,0.5,0.5,0.300000012,1.20000005,0.400000006 STO00.TGA "),
-              std::string::npos)
-        << log[0];
-    // The chosen stone, not that of the tick count: the same image from --stone 4242 and the
-    // STONE.CFG view, with no --view at all.
-    const std::string saved = readFile("STO00.TGA");
-    const testsupport::Finished done =
-        testsupport::runShell("quelbor-render --stone 4242 AGAIN.TGA");
-    ASSERT_EQ(done.status, 0) << done.err;
-    EXPECT_TRUE(readFile("AGAIN.TGA") == saved);
-    const testsupport::Finished other = testsupport::runShell("quelbor-render --stone 7 TICK.TGA");
-    ASSERT_EQ(other.status, 0) << other.err;
-    EXPECT_FALSE(readFile("TICK.TGA") == saved);
+    const struct {
+        const char *value;
+        const char *stone;
+    } cases[] = {{"0004242", "4242"}, {"0", "0"}, {"1573039", "1573039"}};
+    for (const auto &c : cases) {
+        testsupport::TempDir dir;
+        testsupport::writeScene();
+        ::setenv("QUELBOR_STONE", c.value, 1);
+        std::vector<Step> script;
+        script.push_back({Trigger::halt, 1, {0x1C}});
+        script.push_back({Trigger::poll, 2, {0x9C}});
+        save(script);
+        script.push_back({Trigger::halt, 1, {0x01, 0x81}});
+        const auto run = runProgram({"STONE.TGA"}, script, {.ticks = 7});
+        ::unsetenv("QUELBOR_STONE");
+        ASSERT_EQ(run.status, 0) << c.value << ": " << run.output;
+        const std::vector<std::string> log = lines(readFile("STONE.LOG"));
+        ASSERT_EQ(log.size(), 1u) << c.value;
+        const std::string stone = std::string(" --stone ") + c.stone + " ";
+        EXPECT_NE(log[0].find(stone), std::string::npos) << log[0];
+        EXPECT_NE(log[0].find(" --view 0.5,0.5,0.5,0.300000012,1.20000005,0.400000006 STO00.TGA "),
+                  std::string::npos)
+            << log[0];
+        // The chosen stone, not that of the tick count: the same image from --stone and the
+        // STONE.CFG view, with no --view at all.
+        const std::string saved = readFile("STO00.TGA");
+        const testsupport::Finished done =
+            testsupport::runShell("quelbor-render" + stone + "AGAIN.TGA");
+        ASSERT_EQ(done.status, 0) << done.err;
+        EXPECT_TRUE(readFile("AGAIN.TGA") == saved) << c.value;
+        const testsupport::Finished other =
+            testsupport::runShell("quelbor-render --stone 7 TICK.TGA");
+        ASSERT_EQ(other.status, 0) << other.err;
+        EXPECT_FALSE(readFile("TICK.TGA") == saved) << c.value;
+    }
 }
 
 } // namespace
