@@ -35,7 +35,8 @@ for preset in cross-aarch64 cross-windows; do
 done
 
 # quelbor-render on each target gives this machine's files byte for byte: a preview at twice the
-# resolution and a full render, as PNG where the target has libpng (aarch64) and TGA everywhere.
+# resolution, a full render, an odd size and a tile of the periodic twin, as PNG where the target
+# has libpng (aarch64, with a tile's height and normal maps) and TGA everywhere.
 export WINEPREFIX="$top/build/cross-windows/wine-prefix" WINEDEBUG=-all
 work="$(mktemp -d /tmp/quelbor-cross-XXXXXX)"
 trap 'rm -rf "$work"' EXIT
@@ -46,16 +47,26 @@ render() { # prefix command...: writes <prefix>-preview.TGA, <prefix>-full.TGA a
   shift
   "$@" --stone 1000 --scale 2 --preview "$prefix-preview.TGA" >/dev/null
   "$@" --stone 1000 "$prefix-full.TGA" >/dev/null
+  "$@" --stone 1000 --size 301x77 --scale 3 "$prefix-size.TGA" >/dev/null
+  "$@" --stone 1000 --tile --size 96x96 "$prefix-tile.TGA" >/dev/null
+}
+maps() { # prefix command...: a tile's height and normal maps
+  local prefix="$1"
+  shift
+  "$@" --stone 1000 --tile --size 96x96 --height "$prefix-height.PNG" --normal \
+    "$prefix-normal.PNG" "$prefix-tile.PNG" >/dev/null
 }
 render here "$top/build/release/quelbor-render"
 "$top/build/release/quelbor-render" --stone 1000 here-full.PNG >/dev/null
+maps here "$top/build/release/quelbor-render"
 render arm qemu-aarch64 "$top/build/cross-aarch64/quelbor-render"
 qemu-aarch64 "$top/build/cross-aarch64/quelbor-render" --stone 1000 arm-full.PNG >/dev/null
+maps arm qemu-aarch64 "$top/build/cross-aarch64/quelbor-render"
 render win "$wine" "$top/build/cross-windows/quelbor-render.exe"
-for file in preview.TGA full.TGA full.PNG; do
+for file in preview.TGA full.TGA full.PNG size.TGA tile.TGA tile.PNG height.PNG normal.PNG; do
   cmp "here-$file" "arm-$file"
 done
-for file in preview.TGA full.TGA; do
+for file in preview.TGA full.TGA size.TGA tile.TGA; do
   cmp "here-$file" "win-$file"
 done
 # Without libpng the Windows build refuses a PNG name at once, with its status for bad options.
