@@ -4,6 +4,7 @@
 #include <filesystem>
 
 #include "host/scripted/scripted_front_end.h"
+#include "support/program_run.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -11,8 +12,7 @@ namespace {
 using host::scripted::runProgram;
 using testsupport::TempDir;
 
-constexpr const char *banner = "quelbor 1.00 -- procedural stone textures \n"
-                               "Arrows move the slice, Enter renders, F10 saves, Esc ends. \n";
+using testsupport::banner;
 
 bool isEmpty(const std::filesystem::path &dir) {
     return std::filesystem::directory_iterator(dir) == std::filesystem::directory_iterator();

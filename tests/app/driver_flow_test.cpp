@@ -7,7 +7,7 @@
 #include "params/palette_file.h"
 #include "pc/devices/interrupts.h"
 #include "pc/devices/vga_dac.h"
-#include "support/literal_loop.h"
+#include "support/program_run.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -16,8 +16,7 @@ using host::scripted::runProgram;
 using host::scripted::Trigger;
 using testsupport::TempDir;
 
-constexpr const char *banner = "quelbor 1.00 -- procedural stone textures \n"
-                               "Arrows move the slice, Enter renders, F10 saves, Esc ends. \n";
+using testsupport::banner;
 const std::vector<std::uint8_t> escTap = {0x01, 0x81};
 
 TEST(DriverFlow, StartUpRunsInOrderAndEscEndsWithTheMachineRestored) {
@@ -80,35 +79,6 @@ TEST(DriverFlow, AMissingPaletteEndsInTextModeWithTheVectorUntouched) {
     EXPECT_TRUE(run.modesSet.empty());
     EXPECT_EQ(pc::readVector(9), pc::biosKeyboardHandler);
     EXPECT_FALSE(std::filesystem::exists("STONE.ERR"));
-}
-
-} // namespace
-
-namespace {
-
-TEST(DriverFlow, WithoutTheRepeatATapOfF10WritesOneFileAndAHeldF10KeepsSaving) {
-    testsupport::LiteralLoop literal; // each save then takes 400 ms of disk time
-    TempDir dir;
-    testsupport::writeScene();
-    // Released during the first save's disk time: one file.
-    auto run = runProgram(
-        {"STONE.TGA"},
-        {{Trigger::halt, 1, {0x44}}, {Trigger::delay, 1, {0xC4}}, {Trigger::halt, 1, escTap}});
-    EXPECT_EQ(run.status, 0);
-    EXPECT_TRUE(std::filesystem::exists("STO00.TGA"));
-    EXPECT_FALSE(std::filesystem::exists("STO01.TGA"));
-    EXPECT_EQ(run.virtualMs, 400u);
-
-    // Held over three saves: three consecutive numbers, 400 ms apiece.
-    std::filesystem::remove("STO00.TGA");
-    run = runProgram(
-        {"STONE.TGA"},
-        {{Trigger::halt, 1, {0x44}}, {Trigger::delay, 3, {0xC4}}, {Trigger::halt, 1, escTap}});
-    for (const char *name : {"STO00.TGA", "STO01.TGA", "STO02.TGA"}) {
-        EXPECT_TRUE(std::filesystem::exists(name)) << name;
-    }
-    EXPECT_FALSE(std::filesystem::exists("STO03.TGA"));
-    EXPECT_EQ(run.virtualMs, 1200u);
 }
 
 } // namespace

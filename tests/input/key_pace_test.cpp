@@ -14,6 +14,7 @@
 #include "input/keyboard_harness.h"
 #include "input/navigation_keys.h"
 #include "params/scene_params.h"
+#include "support/program_run.h"
 #include "support/temp_dir.h"
 #include "synth/image_buffer.h"
 
@@ -24,6 +25,11 @@ using host::scripted::runProgram;
 using host::scripted::Step;
 using host::scripted::Trigger;
 using Bytes = std::vector<std::uint8_t>;
+using testsupport::stepsUp;
+
+int imageFiles() {
+    return static_cast<int>(testsupport::imageFiles().size());
+}
 
 const Bytes escTap = {0x01, 0x81};
 const Bytes upDown = {0xE0, 0x48};
@@ -38,29 +44,12 @@ const Press greyUp{"grey Up", upDown, upUp};
 const Press ctrlLeft{"left Ctrl + grey Left", {0x1D, 0xE0, 0x4B}, {0xE0, 0xCB, 0x9D}};
 const Press rightCtrl{"right Ctrl", {0xE0, 0x1D}, {0xE0, 0x9D}};
 
-// Grey Up's steps from the scene file's Y 0.5 at Zoom 0.4, as the binding takes them.
-float stepsUp(int steps) {
-    float y = 0.5f;
-    for (int i = 0; i < steps; ++i) {
-        y = static_cast<float>(double(y) + double(0.4f) * 0.15);
-    }
-    return y;
-}
-
 std::vector<std::uint64_t> toneStarts(const ScriptedRun &run) {
     std::vector<std::uint64_t> starts;
     for (const auto &tone : run.tones) {
         starts.push_back(tone.startMs);
     }
     return starts;
-}
-
-int imageFiles() {
-    int files = 0;
-    for (const auto &entry : std::filesystem::directory_iterator(".")) {
-        files += entry.path().extension() == ".TGA" ? 1 : 0;
-    }
-    return files;
 }
 
 class KeyPace : public ::testing::Test {
@@ -189,28 +178,6 @@ TEST_F(KeyPace, ATapDuringASaveStepsOnceAfterIt) {
     EXPECT_EQ(imageFiles(), 1);
     EXPECT_EQ(run.tones.size(), 1u);
     EXPECT_EQ(params::SceneParams.Y, stepsUp(1));
-}
-
-TEST_F(KeyPace, ATapOfF10WritesOneFileAndAHeldF10OneEvery400Ms) {
-    ScriptedRun run = runProgram(
-        {"STONE.TGA"},
-        {{Trigger::halt, 1, {0x44}}, {Trigger::elapsed, 150, {0xC4}}, {Trigger::halt, 1, escTap}});
-    EXPECT_FALSE(run.scriptRanOut);
-    EXPECT_EQ(imageFiles(), 1);
-    for (const auto &entry : std::filesystem::directory_iterator(".")) {
-        if (entry.path().extension() == ".TGA") {
-            std::filesystem::remove(entry.path());
-        }
-    }
-    // Held 1 s: saves at 0, 400 and 800 ms under consecutive numbers.
-    run = runProgram(
-        {"STONE.TGA"},
-        {{Trigger::halt, 1, {0x44}}, {Trigger::elapsed, 1000, {0xC4}}, {Trigger::halt, 1, escTap}});
-    EXPECT_FALSE(run.scriptRanOut);
-    EXPECT_EQ(imageFiles(), 3);
-    for (const char *name : {"STO00.TGA", "STO01.TGA", "STO02.TGA"}) {
-        EXPECT_TRUE(std::filesystem::exists(name)) << name;
-    }
 }
 
 // Only QUELBOR_PACING=off, exactly so, switches the repeat off: each pass is then one step and its

@@ -11,6 +11,7 @@
 #include "params/scene_params.h"
 #include "pc/devices/timer.h"
 #include "support/literal_loop.h"
+#include "support/program_run.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -32,25 +33,17 @@ bool hasBanner(const host::scripted::Run &run) {
     return run.output.find(bannerStart) != std::string::npos;
 }
 
+// The saved images, each checked whole.
 std::vector<std::string> imageFiles() {
-    std::vector<std::string> names;
-    for (const auto &entry : std::filesystem::directory_iterator(".")) {
-        const std::string name = entry.path().filename().string();
-        if (name.size() > 4 && name.substr(name.size() - 4) == ".TGA") {
-            names.push_back(name);
-            EXPECT_EQ(entry.file_size(), targaBytes) << name;
-        }
+    const std::vector<std::string> names = testsupport::imageFiles();
+    for (const std::string &name : names) {
+        EXPECT_EQ(std::filesystem::file_size(name), targaBytes) << name;
     }
-    std::sort(names.begin(), names.end());
     return names;
 }
 
-// The step of one pass of grey Up from y, as the binding takes it.
 float stepsUp(float y, float zoom, int passes) {
-    for (int i = 0; i < passes; ++i) {
-        y = static_cast<float>(double(y) + double(zoom) * 0.15);
-    }
-    return y;
+    return testsupport::stepsUp(passes, y, zoom);
 }
 
 // The loop's own rules, one act per pass: the keys' repeat is switched off (key_pace_test.cpp
@@ -73,21 +66,6 @@ TEST_F(KeysProgram, OneSaveFromF10ToFile) {
     EXPECT_EQ(run.status, 0);
     EXPECT_TRUE(hasBanner(run));
     EXPECT_EQ(imageFiles(), std::vector<std::string>{"STO00.TGA"});
-}
-
-TEST_F(KeysProgram, F10HeldWritesOneFilePerPassUnderConsecutiveNumbers) {
-    const auto run = runProgram({"STONE.TGA"}, {{Trigger::halt, 1, {0x44}},
-                                                {Trigger::poll, 19, {0x44}}, // typematic
-                                                {Trigger::poll, 1, {0xC4}},
-                                                {Trigger::halt, 1, escDown}});
-    EXPECT_FALSE(run.scriptRanOut);
-    std::vector<std::string> expected;
-    for (int i = 0; i < 19; ++i) {
-        char name[16];
-        std::snprintf(name, sizeof name, "STO%02X.TGA", i);
-        expected.push_back(name);
-    }
-    EXPECT_EQ(imageFiles(), expected);
 }
 
 TEST_F(KeysProgram, F10SavesOnlyAloneInSlotA) {

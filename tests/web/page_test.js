@@ -165,6 +165,23 @@ function addressOf(url) {
   return { scene: query.get('scene'), stone: query.get('stone'), view: query.get('view') };
 }
 
+// The BIOS tick count of the local time now, as the page's PC reads it: 1573040 ticks a day.
+function clockTicks() {
+  const now = new Date();
+  const ms = ((now.getHours() * 60 + now.getMinutes()) * 60 + now.getSeconds()) * 1000 +
+    now.getMilliseconds();
+  return Math.floor(ms * 1573040 / 86400000);
+}
+
+// The shortest decimal text that reads back to the single-precision number x.
+function fewestDigits(x) {
+  for (let digits = 1; digits <= 9; ++digits) {
+    const text = String(Number(x.toPrecision(digits)));
+    if (Math.fround(Number(text)) === x) return text;
+  }
+  return String(x);
+}
+
 function nativeImage(scene, stone, view, preview) {
   const out = path.join(fs.mkdtempSync(path.join(scratch, 'native-')), 'NATIVE.TGA');
   const args = ['--config', path.join(examples, scene, 'STONE.CFG'), '--stone', stone,
@@ -261,6 +278,31 @@ for (const form of ['threads', 'one thread']) {
       assert.deepEqual(tab.errors.concat(again.errors), []);
       await tab.page.close();
       await again.page.close();
+    });
+
+    test('a bare address opens granite on the clock\'s stone and writes the view in fewest digits', async () => {
+      const before = clockTicks();
+      const tab = await openPage(`${base}`);
+      await started(tab);
+      const after = clockTicks();
+      await tap(tab, 'ArrowUp');
+      // The address follows the step once the page has it.
+      await waitFor(tab, () => {
+        const view = new URL(location.href).searchParams.get('view');
+        return view !== null && view.split(',')[1] !== '0.5';
+      });
+      const address = addressOf(tab.page.url());
+      assert.equal(address.scene, 'granite');
+      const stone = Number(address.stone);
+      assert.ok(Number.isInteger(stone) && (after >= before ? stone >= before && stone <= after
+        : stone >= before || stone <= after), `stone ${address.stone}, the clock's ${before} to ${after}`);
+      assert.match(await tab.page.title(), new RegExp(`stone ${stone} `));
+      // Granite's STONE.CFG view, one step up: Y + Zoom * 0.15 in single precision.
+      const view = address.view.split(',');
+      assert.equal(Math.fround(Number(view[1])), Math.fround(0.5 + Math.fround(0.4) * 0.15), address.view);
+      for (const text of view) assert.equal(text, fewestDigits(Math.fround(Number(text))), address.view);
+      assert.deepEqual(tab.errors, []);
+      await tab.page.close();
     });
 
     test('a preview saved equals the native preview; Esc ends and the page starts again', async () => {
