@@ -3,7 +3,8 @@
 // The workers themselves are started by page/row_workers_pre.js and run page/row_worker.js. What
 // a row reads is listed here once: the render's setup, the scene parameters, the dot table and
 // the noise lattice (render_rows.h, sample_kernels.h); a row writes nothing but its own bytes of
-// the target. The field is the same for the whole run, so it goes once.
+// the target. The field is the same for the whole run, so it goes once: when the system first
+// waits for a key, or with the first job.
 #include "host/web/row_workers.h"
 
 #include <emscripten.h>
@@ -34,19 +35,23 @@ EM_JS(int, rowWorkersStarted, (), {
     return Module.quelborRowWorkers ? Module.quelborRowWorkers.count : 0;
 });
 
-EM_JS(void, postRowJob, (std::uint32_t job, int render, int rows, std::uint32_t target,
-                         int rowBytes, const RecordSpan *spans, int spanCount), {
+EM_JS(void, postRecords, (const RecordSpan *spans, int spanCount), {
     const records = [];
     for (let i = 0; i < spanCount; ++i) {
         const address = HEAPU32[(spans >> 2) + 2 * i];
         const bytes = HEAPU32[(spans >> 2) + 2 * i + 1];
         records.push([address, HEAPU8.slice(address, address + bytes)]);
     }
-    Module.quelborRowWorkers.send({ kind: 'job', job, render, rows, target, rowBytes, records });
+    Module.quelborRowWorkers.sendRecords(records);
+});
+
+EM_JS(void, postRowJob, (std::uint32_t job, int render, int rows, std::uint32_t target,
+                         int rowBytes), {
+    Module.quelborRowWorkers.sendJob({ job, render, rows, target, rowBytes });
 });
 
 EM_JS(void, postRowCancel, (), {
-    Module.quelborRowWorkers.send({ kind: 'cancel' });
+    Module.quelborRowWorkers.cancel();
 });
 
 EM_ASYNC_JS(void, rowsOrDeadline, (double deadlineMs), {
@@ -76,17 +81,25 @@ void pauseForRows(double deadlineMs) {
     rowPause(deadlineMs);
 }
 
-void sendRowJob(std::uint32_t job, void (*render)(int), int rows) {
-    const synth::RenderSetupRecord &setup = synth::RenderSetup;
-    RecordSpan spans[4] = {span(&synth::RenderSetup, sizeof synth::RenderSetup),
-                           span(&params::SceneParams, sizeof params::SceneParams),
-                           span(&synth::DotTable, sizeof synth::DotTable),
-                           span(synth::NoiseLattice.data(), synth::NoiseLattice.size())};
-    const int count = fieldSent ? 2 : 4;
+void sendRowField() {
+    if (fieldSent || rowWorkerCount() == 0) {
+        return;
+    }
+    const RecordSpan spans[2] = {span(&synth::DotTable, sizeof synth::DotTable),
+                                 span(synth::NoiseLattice.data(), synth::NoiseLattice.size())};
+    postRecords(spans, 2);
     fieldSent = true;
+}
+
+void sendRowJob(std::uint32_t job, void (*render)(int), int rows) {
+    sendRowField();
+    const synth::RenderSetupRecord &setup = synth::RenderSetup;
+    const RecordSpan spans[2] = {span(&synth::RenderSetup, sizeof synth::RenderSetup),
+                                 span(&params::SceneParams, sizeof params::SceneParams)};
+    postRecords(spans, 2);
     postRowJob(job, static_cast<int>(reinterpret_cast<std::uintptr_t>(render)), rows,
                static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(setup.target)),
-               setup.rowBytes, spans, count);
+               setup.rowBytes);
 }
 
 void cancelRowJobs() {

@@ -18,9 +18,14 @@ void setRowPause(void (*pause)(double deadlineMs));
 // How many workers the page runs (0: none, none could start, or no pause was given).
 int rowWorkerCount();
 
+// Sends the stone field to the workers, once a run: it is the same for every render. Called when
+// the system first waits for a key, so that the first render need not wait for it.
+void sendRowField();
+
 // Sends job number `job` to the workers: rows 0 to rows - 1 of render, row r's bytes at
-// target + r * rowBytes. The records rows read (the stone field, the scene parameters and the
-// render's setup) go with it, the field only with the first job of a run.
+// target + r * rowBytes. The records rows read (the scene parameters and the render's setup, and
+// the stone field if it has not gone yet) go before it. The page hands out the rows in order, a
+// few at a time to each worker as it sends rows back, so that a busy worker takes fewer.
 void sendRowJob(std::uint32_t job, void (*render)(int), int rows);
 
 // Tells the workers to drop the rows of every job they hold.

@@ -97,6 +97,7 @@ void onCpuEvent(pc::CpuEvent event, std::uint32_t value) {
         // user. Keys come only while the system is paused, and any that came since the pass read
         // the interrupt count would have kept it from halting: it has seen every one of them.
         if (value == 0) {
+            sendRowField();
             systemIdle(true, keyBatchesSent());
         }
         awaitKeys(value);

@@ -1,40 +1,39 @@
 // row_worker.js -- a row worker of the one-thread page: rows of a full render, computed here
 //
 // Started by row_workers_pre.js with the compiled module quelbor-one-thread. Its instance here
-// never runs the program: a job writes the records rows read into its memory (at the addresses
-// they have in every instance of the module) and the worker computes its rows one at a time,
-// sending each one's bytes back as it is done. Between two rows it reads its messages, so a new
-// job or a cancel is seen at once.
+// never runs the program: the records rows read are written into its memory (at the addresses
+// they have in every instance of the module), and the rows handed to it are computed one at a
+// time, each one's bytes sent back as it is done. Between two rows it reads its messages, so more
+// rows, a new render or a cancel are seen at once.
 'use strict';
 
 let instance = null;
 const early = []; // messages that came before the instance was ready
-let job = null;
-let nextRow = 0;
+const rows = []; // rows handed out and not yet computed, in order
 
 const turn = new MessageChannel();
 turn.port1.onmessage = () => computeRow();
 
 function computeRow() {
-  if (job === null || nextRow >= job.rows) return;
-  const row = nextRow;
-  nextRow += job.step;
-  instance._quelbor_worker_row(job.render, row);
-  const at = job.target + row * job.rowBytes;
-  const bytes = instance.HEAPU8.slice(at, at + job.rowBytes);
-  self.postMessage({ kind: 'row', job: job.job, row, bytes: bytes.buffer }, [bytes.buffer]);
-  turn.port2.postMessage(0);
+  const task = rows.shift();
+  if (task === undefined) return;
+  instance._quelbor_worker_row(task.render, task.row);
+  const at = task.target + task.row * task.rowBytes;
+  const bytes = instance.HEAPU8.slice(at, at + task.rowBytes);
+  self.postMessage({ kind: 'row', job: task.job, row: task.row, bytes: bytes.buffer }, [bytes.buffer]);
+  if (rows.length > 0) turn.port2.postMessage(0);
 }
 
 function take(message) {
-  if (message.kind === 'job') {
+  if (message.kind === 'records') {
+    // A new render's records (or the field): rows of an earlier one are no longer wanted.
+    rows.length = 0;
     for (const [address, bytes] of message.records) instance.HEAPU8.set(bytes, address);
-    const idle = job === null || nextRow >= job.rows;
-    job = message;
-    nextRow = message.first;
-    if (idle) turn.port2.postMessage(0);
+  } else if (message.kind === 'row') {
+    rows.push(message);
+    if (rows.length === 1) turn.port2.postMessage(0);
   } else if (message.kind === 'cancel') {
-    job = null;
+    rows.length = 0;
   }
 }
 

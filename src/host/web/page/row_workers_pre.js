@@ -5,8 +5,10 @@
 // and kept: each run's instance and every worker's instance come from the same compiled module,
 // which workers receive by message, so nothing is fetched or compiled twice. A run starts its
 // own workers (so nothing of a run lingers into the next) and the page ends them with the run.
-// Jobs go to every worker, each taking every n-th row from its own first; rows come back one by
-// one, their bytes moved, and go into the run's memory where render_pool_one_thread.cpp says.
+// Records go to every worker; a job's rows are handed out in order, two to each worker at first
+// and one more for each row it sends back, so rows come in nearly in the order the render waits
+// for them and a worker slowed by other work takes fewer. Rows come back one by one, their bytes
+// moved, and go into the run's memory where render_pool_one_thread.cpp says.
 if (!Module['quelborInWorker']) {
   Module['instantiateWasm'] = function (imports, receiveInstance) {
     if (!self.quelborOneThreadCompiled) {
@@ -23,13 +25,31 @@ if (!Module['quelborInWorker']) {
     return {};
   };
 
+  const rowsAhead = 2; // rows a worker holds: one to compute while the next is on its way
+
+  function handOut(pool, worker) {
+    const job = pool.job;
+    if (job === null || job.nextRow >= job.rows) return;
+    worker.postMessage({
+      kind: 'row', job: job.job, render: job.render, target: job.target, rowBytes: job.rowBytes,
+      row: job.nextRow++,
+    });
+  }
+
   function startRowWorkers(compiled) {
-    const pool = { workers: [], count: 0, wake: null };
-    pool.send = (message) => {
-      const count = pool.workers.length;
-      pool.workers.forEach((worker, index) => {
-        worker.postMessage(Object.assign({ first: index, step: count }, message));
-      });
+    const pool = { workers: [], count: 0, wake: null, job: null };
+    pool.sendRecords = (records) => {
+      pool.workers.forEach((worker) => worker.postMessage({ kind: 'records', records }));
+    };
+    pool.sendJob = (job) => {
+      pool.job = Object.assign({ nextRow: 0 }, job);
+      for (let round = 0; round < rowsAhead; ++round) {
+        pool.workers.forEach((worker) => handOut(pool, worker));
+      }
+    };
+    pool.cancel = () => {
+      pool.job = null;
+      pool.workers.forEach((worker) => worker.postMessage({ kind: 'cancel' }));
     };
     Module['quelborRowWorkers'] = pool;
     if (typeof Worker !== 'function') return;
@@ -65,6 +85,7 @@ if (!Module['quelborInWorker']) {
       dropWorker(pool, worker);
       return;
     }
+    if (pool.job !== null && message.job === pool.job.job) handOut(pool, worker);
     const at = Module['_quelbor_row_target'](message.job, message.row);
     if (at !== 0) {
       HEAPU8.set(new Uint8Array(message.bytes), at);
