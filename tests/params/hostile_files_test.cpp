@@ -194,29 +194,6 @@ TEST(SaveInterrupted, ACaughtSignalMidSaveLeavesNoTemporaryFile) {
     }
 }
 
-// A file size limit with SIGXFSZ left to its default ends the process in the middle of a write.
-TEST(SaveInterrupted, AFileSizeLimitSignalLeavesNoTemporaryFile) {
-    TempDir dir;
-    filestest::loadTestPalette();
-    filestest::paintTestImage();
-    params::setOutputName("STONE.TGA");
-    params::resetUnfinishedSave();
-    writeFile("STO00.TGA", oldBytes);
-    const auto end = testsupport::runInChild([] {
-        signal(SIGXFSZ, SIG_DFL);
-        rlimit noCore{0, 0};
-        setrlimit(RLIMIT_CORE, &noCore);
-        const rlimit limit{100000, 100000};
-        setrlimit(RLIMIT_FSIZE, &limit);
-        params::wholeFileTestSeams = {true, nullptr};
-        params::writeTarga(synth::ImageBuffer, params::PaletteTable.levels8);
-    });
-    EXPECT_FALSE(end.exited);
-    EXPECT_EQ(end.status, SIGXFSZ);
-    EXPECT_EQ(folderListing(), (Listing{"PAL.BIN", "STO00.TGA"}));
-    EXPECT_EQ(readFile("STO00.TGA"), oldBytes);
-}
-
 // Reading takes a regular file, through a link too, and refuses anything else at once.
 TEST(Reading, OnlyRegularFilesAreReadAndNothingWaits) {
     TempDir dir;

@@ -156,20 +156,34 @@ std::string notSaved(const char *name, const char *reason) {
     return std::string("Image \"") + name + "\" not saved: " + reason + " \n";
 }
 
+// A file size limit: with SIGXFSZ ignored the save fails with its message and the program goes on;
+// left to its default, the signal ends the process in the middle of the write. Either way the old
+// image stands alone.
 TEST(SaveFails, AFileSizeLimitKeepsTheOldImage) {
-    for (const Mode mode : {Mode::unnamed, Mode::namedTemporary}) {
-        SaveScene scene(mode, true);
-        const auto end = testsupport::runInChild([] {
-            signal(SIGXFSZ, SIG_IGN);
-            const rlimit limit{100000, 100000};
-            setrlimit(RLIMIT_FSIZE, &limit);
-            params::writeTarga(synth::ImageBuffer, params::PaletteTable.levels8);
-            std::printf("went on\n");
-        });
-        EXPECT_EQ(end.output, notSaved("STO00.TGA", "File too large") + "went on\n")
-            << modeName(mode);
-        EXPECT_EQ(folderListing(), (Listing{"PAL.BIN", "STO00.TGA"})) << modeName(mode);
-        EXPECT_EQ(readFile("STO00.TGA"), oldImage) << modeName(mode);
+    for (const bool ignored : {true, false}) {
+        for (const Mode mode : {Mode::unnamed, Mode::namedTemporary}) {
+            const std::string what =
+                std::string(modeName(mode)) + (ignored ? ", SIGXFSZ ignored" : ", SIGXFSZ default");
+            SaveScene scene(mode, true);
+            const auto end = testsupport::runInChild([ignored] {
+                signal(SIGXFSZ, ignored ? SIG_IGN : SIG_DFL);
+                const rlimit noCore{0, 0};
+                setrlimit(RLIMIT_CORE, &noCore);
+                const rlimit limit{100000, 100000};
+                setrlimit(RLIMIT_FSIZE, &limit);
+                params::writeTarga(synth::ImageBuffer, params::PaletteTable.levels8);
+                std::printf("went on\n");
+            });
+            if (ignored) {
+                EXPECT_EQ(end.output, notSaved("STO00.TGA", "File too large") + "went on\n")
+                    << what;
+            } else {
+                EXPECT_FALSE(end.exited) << what;
+                EXPECT_EQ(end.status, SIGXFSZ) << what;
+            }
+            EXPECT_EQ(folderListing(), (Listing{"PAL.BIN", "STO00.TGA"})) << what;
+            EXPECT_EQ(readFile("STO00.TGA"), oldImage) << what;
+        }
     }
 }
 
