@@ -31,6 +31,7 @@ const chromium = option('--chromium', '/usr/bin/chromium');
 const firefox = option('--firefox', '/usr/bin/firefox-esr');
 const inFirefox = browserKind === 'firefox';
 // What Firefox's remote protocol cannot do: emulate a touch screen, or tell a page's installability.
+// There the pad is shown by its button and pressed with the mouse.
 const noTouch = inFirefox ? 'Firefox emulates no touch screen over WebDriver BiDi' : false;
 const noInstallCheck = inFirefox ? 'only Chromium reports whether a page can be installed' : false;
 const examples = path.join(top, 'examples');
@@ -529,9 +530,27 @@ async function padButton(tab, keys) {
   return { x: box.x + box.width / 2, y: box.y + box.height / 2 };
 }
 
+// The pad, shown by its button (the page keeps the choice for the next visit).
+async function showPad(tab) {
+  if (await tab.page.evaluate(() => document.getElementById('pad').hidden)) await tab.page.click('#pad-shown');
+}
+
+// A finger on the pad (in Firefox, the mouse), then lifted.
+async function padDown(tab, at) {
+  if (noTouch) {
+    await tab.page.mouse.move(at.x, at.y);
+    await tab.page.mouse.down();
+  } else {
+    await tab.page.touchscreen.touchStart(at.x, at.y);
+  }
+}
+async function padUp(tab) {
+  await (noTouch ? tab.page.mouse.up() : tab.page.touchscreen.touchEnd());
+}
+
 async function padTap(tab, keys) {
-  const at = await padButton(tab, keys);
-  await tab.page.touchscreen.tap(at.x, at.y);
+  await padDown(tab, await padButton(tab, keys));
+  await padUp(tab);
   await waitFor(tab, () => window.quelborPage.settled);
 }
 
@@ -571,10 +590,10 @@ for (const form of ['threads', 'one thread']) {
       { width: 390, height: 844, deviceScaleFactor: 3, isMobile: true, hasTouch: true });
 
     for (const [name, act, save, moved, check] of touchCases) {
-      const needsTouch = name.includes('tap') ? noTouch : false;
-      test(`${name}: the saved image equals the native one`, { skip: needsTouch }, async () => {
+      test(`${name}: the saved image equals the native one`, async () => {
         const tab = await openPage(`${base}?scene=granite&stone=2718&view=0.5,0.5,0.5,0.3,0.2,0.4`, phone);
         await started(tab);
+        if (noTouch) await showPad(tab);
         const before = await viewOf(tab);
         await act(tab);
         const after = await viewOf(tab);
@@ -593,14 +612,15 @@ for (const form of ['threads', 'one thread']) {
       });
     }
 
-    test('a pad button held repeats at the keys\' pace and stops when let go', { skip: noTouch }, async () => {
+    test('a pad button held repeats at the keys\' pace and stops when let go', async () => {
       const tab = await openPage(`${base}?scene=granite&stone=2718`, phone);
       await started(tab);
+      if (noTouch) await showPad(tab);
       const before = await viewOf(tab);
       const at = await padButton(tab, 'ArrowUp');
-      await tab.page.touchscreen.touchStart(at.x, at.y);
+      await padDown(tab, at);
       await new Promise((resolve) => setTimeout(resolve, 1200));
-      await tab.page.touchscreen.touchEnd();
+      await padUp(tab);
       await waitFor(tab, () => window.quelborPage.settled);
       const after = await viewOf(tab);
       await new Promise((resolve) => setTimeout(resolve, 300));
