@@ -1,7 +1,8 @@
 // exact_fma.h -- a·b + c rounded once, from plain IEEE operations, for processors without FMA
 //
 // The platform's own fma is not to be trusted everywhere: mingw-w64's (the Windows build's C
-// library) rounds a·b + c twice on about a quarter of ordinary arguments. This one is exact:
+// library) rounds a·b + c twice on about a quarter of ordinary arguments, and WebAssembly's is a
+// slow software routine. Both forms of the exponential use this one instead, which is exact:
 // Dekker's product gives a·b as hi + lo exactly, Knuth's sum adds c to hi exactly, the two small
 // parts are added rounded to odd, and one rounding to nearest then gives the once-rounded result
 // (Boldo and Melquiond's emulation of FMA). It needs round-to-nearest doubles with no contraction
@@ -28,8 +29,9 @@ inline Pair twoSum(double a, double b) {
 }
 
 // Veltkamp's split: hi holds the upper 26 bits of a, lo the rest, hi + lo = a.
+inline constexpr double splitFactor = 0x1.0000002p27; // 2^27 + 1
 inline Pair split(double a) {
-    const double c = 134217729.0 * a; // 2^27 + 1
+    const double c = splitFactor * a;
     const double hi = c - (c - a);
     return {hi, a - hi};
 }
@@ -56,12 +58,16 @@ inline double addRoundedToOdd(double a, double b) {
     return odd;
 }
 
+// c + (hi + lo) rounded once, for an exact product hi + lo (|lo| at most half an ulp of hi).
+inline double addProductOnce(const Pair &product, double c) {
+    const Pair sum = twoSum(c, product.hi);
+    return sum.hi + addRoundedToOdd(sum.lo, product.lo);
+}
+
 } // namespace exactfma
 
 inline double exactFma(double a, double b, double c) {
-    const exactfma::Pair product = exactfma::twoProduct(a, b);
-    const exactfma::Pair sum = exactfma::twoSum(c, product.hi);
-    return sum.hi + exactfma::addRoundedToOdd(sum.lo, product.lo);
+    return exactfma::addProductOnce(exactfma::twoProduct(a, b), c);
 }
 
 } // namespace synth

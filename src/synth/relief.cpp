@@ -39,10 +39,8 @@ float reliefMagnitude(float x, float y, float z) {
     float sx = 0.0f;
     float sy = 0.0f;
     float sz = 0.0f;
-#if defined(__wasm__)
-    // WebAssembly computes the exponentials two at a time (stone_exp_no_fma.h): the 125 terms'
-    // arguments first, then their exponentials in one call, then the sums in the same order with
-    // the same operations as below.
+    // The 125 terms' arguments first, then their exponentials in one call (in lanes where the
+    // processor has them: the same bits as one at a time), then the sums in the lattice's order.
     constexpr int terms = 125;
     float dxs[terms], dys[terms], dzs[terms], lens[terms];
     double ns[terms], fades[terms];
@@ -75,30 +73,6 @@ float reliefMagnitude(float x, float y, float z) {
         sz = static_cast<float>(static_cast<double>(sz) +
                                 static_cast<double>(static_cast<float>(q * dz / len)));
     }
-#else
-    for (int ox = -2; ox <= 2; ++ox) {
-        for (int oy = -2; oy <= 2; ++oy) {
-            for (int oz = -2; oz <= 2; ++oz) {
-                const float dx = static_cast<float>(gx - static_cast<double>(ix + ox));
-                const float dy = static_cast<float>(gy - static_cast<double>(iy + oy));
-                const float dz = static_cast<float>(gz - static_cast<double>(iz + oz));
-                const double sum = static_cast<double>(dx) * dx + static_cast<double>(dy) * dy +
-                                   static_cast<double>(dz) * dz;
-                const float len = static_cast<float>(std::sqrt(sum));
-                const double n = NoiseLattice[latticeIndex(wrapped(ix + ox), wrapped(iy + oy),
-                                                           wrapped(iz + oz))];
-                const double len2 = static_cast<double>(len) * len;
-                const double q = n * stoneExp(-0.125 * (len2 * len2));
-                sx = static_cast<float>(static_cast<double>(sx) +
-                                        static_cast<double>(static_cast<float>(q * dx / len)));
-                sy = static_cast<float>(static_cast<double>(sy) +
-                                        static_cast<double>(static_cast<float>(q * dy / len)));
-                sz = static_cast<float>(static_cast<double>(sz) +
-                                        static_cast<double>(static_cast<float>(q * dz / len)));
-            }
-        }
-    }
-#endif
     const double ssum =
         static_cast<double>(sx) * sx + static_cast<double>(sy) * sy + static_cast<double>(sz) * sz;
     return static_cast<float>(std::sqrt(ssum));

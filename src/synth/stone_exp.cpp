@@ -16,9 +16,9 @@
 #include <atomic>
 #include <cmath>
 #include <cstdint>
-#include <cstring>
 
 #include "synth/exact_fma.h"
+#include "synth/exp_constants.h"
 #include "synth/exp_table.h"
 #include "synth/stone_exp_no_fma.h"
 
@@ -31,35 +31,9 @@ namespace synth {
 namespace {
 
 // [SECTION] Constants
-
-constexpr double invLn2N = 0x1.71547652b82fep0 * 128; // 128/ln2
-constexpr double negLn2HiN = -0x1.62e42fefa0000p-8;   // -ln2/128, high part: 36 bits
-constexpr double negLn2LoN = -0x1.cf79abc9e3b3ap-47;  // the rest of -ln2/128
-constexpr double shift = 0x1.8p52; // adding it rounds to an integer held in the low bits
-constexpr double c2 = 0x1.ffffffffffdbdp-2;
-constexpr double c3 = 0x1.555555555543cp-3;
-constexpr double c4 = 0x1.55555cf172b91p-5;
-constexpr double c5 = 0x1.1111167a4d017p-7;
-
-constexpr std::uint64_t tableMask = (1u << expTableBits) - 1;
-constexpr int exponentShift = 52 - expTableBits; // k >> 7 goes into the exponent field
-
-// The top 12 bits of |x| bound the fast path: 2^-54 <= |x| < 512.
-constexpr std::uint32_t tinyTop = 0x3c9;  // |x| = 2^-54
-constexpr std::uint32_t largeTop = 0x408; // |x| = 512
-constexpr std::uint32_t hugeTop = 0x409;  // |x| = 1024
-
-std::uint64_t bitsOf(double v) {
-    std::uint64_t b;
-    std::memcpy(&b, &v, sizeof b);
-    return b;
-}
-
-double fromBits(std::uint64_t b) {
-    double v;
-    std::memcpy(&v, &b, sizeof v);
-    return v;
-}
+//
+// In exp_constants.h, shared with the form without FMA.
+using namespace expconst;
 
 // [SECTION] Fused steps
 //

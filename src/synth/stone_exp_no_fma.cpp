@@ -1,6 +1,5 @@
 // stone_exp_no_fma.cpp -- the system's exponential for processors without a fused multiply-add
 //
-// [SECTION] Exact arithmetic without FMA: products, sums, rounding to odd, the emulated fma
 // [SECTION] Exact form: every fused step of stone_exp.cpp emulated, bit for bit
 // [SECTION] Fast form: unfused polynomial, a rounding test, the exact form for the rest
 // [SECTION] Two lanes (WebAssembly SIMD)
@@ -14,18 +13,17 @@
 // - fma(kd, -ln2lo/128, t): the constant split in two parts of at most 36 bits makes both
 //   products exact; their sum is re-formed as a double and its error, and then added to t with
 //   one rounding (as every emulated fma below).
-// - The other five fused steps are emulated after Boldo and Melquiond: the exact product by
-//   Veltkamp splitting and Dekker's product, a two-sum of the addend with its head, the two error
-//   terms added with rounding to odd, and one ordinary addition, which then rounds exactly as the
-//   fused step does (no overflow or underflow can occur in these steps for |x| < 512).
+// - The other five fused steps are emulated exactly (exact_fma.h, after Boldo and Melquiond; no
+//   overflow or underflow can occur in these steps for |x| < 512).
 // The fast form skips the five polynomial emulations: it evaluates the polynomial unfused, which
 // stays within a derived bound of the fused value, and keeps the result only when that bound
 // cannot move it across a rounding boundary; otherwise the exact form decides.
 #include "synth/stone_exp_no_fma.h"
 
 #include <cstdint>
-#include <cstring>
 
+#include "synth/exact_fma.h"
+#include "synth/exp_constants.h"
 #include "synth/exp_table.h"
 
 #if defined(__wasm_simd128__)
@@ -35,87 +33,16 @@
 namespace synth {
 namespace {
 
-constexpr double invLn2N = 0x1.71547652b82fep0 * 128;
-constexpr double negLn2HiN = -0x1.62e42fefa0000p-8;
-constexpr double negLn2LoN = -0x1.cf79abc9e3b3ap-47;
+using namespace expconst;
+using exactfma::addProductOnce;
+using exactfma::Pair;
+using exactfma::twoProduct;
+using exactfma::twoSum;
+
 // negLn2LoN = negLn2LoNHead + negLn2LoNTail exactly, each with at most 36 significant bits.
 constexpr double negLn2LoNHead = -0x1.cf79abc9ep-47;
 constexpr double negLn2LoNTail = negLn2LoN - negLn2LoNHead;
-constexpr double shift = 0x1.8p52;
-constexpr double c2 = 0x1.ffffffffffdbdp-2;
-constexpr double c3 = 0x1.555555555543cp-3;
-constexpr double c4 = 0x1.55555cf172b91p-5;
-constexpr double c5 = 0x1.1111167a4d017p-7;
-constexpr std::uint64_t tableMask = (1u << expTableBits) - 1;
-constexpr int exponentShift = 52 - expTableBits;
-constexpr std::uint32_t tinyTop = 0x3c9;  // |x| = 2^-54
-constexpr std::uint32_t largeTop = 0x408; // |x| = 512
-
 static_assert(negLn2LoNHead + negLn2LoNTail == negLn2LoN);
-
-std::uint64_t bitsOf(double v) {
-    std::uint64_t b;
-    std::memcpy(&b, &v, sizeof b);
-    return b;
-}
-
-double fromBits(std::uint64_t b) {
-    double v;
-    std::memcpy(&v, &b, sizeof v);
-    return v;
-}
-
-// [SECTION] Exact arithmetic without FMA
-
-struct TwoDoubles {
-    double head, tail; // head + tail exactly, head = the rounded value
-};
-
-// Knuth's two-sum: any a, b.
-inline TwoDoubles twoSum(double a, double b) {
-    const double s = a + b;
-    const double bb = s - a;
-    const double e = (a - (s - bb)) + (b - bb);
-    return {s, e};
-}
-
-// Veltkamp's split into two halves of 26 bits, and Dekker's exact product from them.
-inline TwoDoubles split(double a) {
-    const double gamma = 0x1.0000002p27 * a; // 2^27 + 1
-    const double high = gamma - (gamma - a);
-    return {high, a - high};
-}
-
-inline TwoDoubles twoProduct(double a, double b) {
-    const double p = a * b;
-    const TwoDoubles as = split(a);
-    const TwoDoubles bs = split(b);
-    const double e =
-        ((as.head * bs.head - p) + as.head * bs.tail + as.tail * bs.head) + as.tail * bs.tail;
-    return {p, e};
-}
-
-// a + b rounded to odd: when the nearest sum is inexact and its last bit even, the neighbour on
-// the side of the exact sum is taken instead.
-inline double sumRoundedToOdd(double a, double b) {
-    const TwoDoubles s = twoSum(a, b);
-    std::uint64_t bits = bitsOf(s.head);
-    if (s.tail != 0 && (bits & 1) == 0) {
-        // Towards the exact sum: up in magnitude when the error has the sum's sign.
-        bits += (bitsOf(s.tail) >> 63) == (bits >> 63) ? 1 : static_cast<std::uint64_t>(-1);
-    }
-    return fromBits(bits);
-}
-
-// c + (ph + pl) rounded once, for an exact product ph + pl (|pl| at most half an ulp of ph).
-inline double addProductOnce(const TwoDoubles &product, double c) {
-    const TwoDoubles t = twoSum(c, product.head);
-    return t.head + sumRoundedToOdd(t.tail, product.tail);
-}
-
-inline double emulatedFma(double a, double b, double c) {
-    return addProductOnce(twoProduct(a, b), c);
-}
 
 // [SECTION] Exact form
 
@@ -130,7 +57,7 @@ inline double shiftedMultiple(double x) {
     if (p - k != 0.5 && p - k != -0.5) {
         return kd;
     }
-    const double error = twoProduct(x, invLn2N).tail;
+    const double error = twoProduct(x, invLn2N).lo;
     if (error > 0 && k < p) {
         return kd + 1;
     }
@@ -143,7 +70,7 @@ inline double shiftedMultiple(double x) {
 // r = fma(kd, negLn2LoN, fma(kd, negLn2HiN, x)), both rounded once.
 inline double remainder(double x, double k) {
     const double t = x + k * negLn2HiN; // both steps exact
-    const TwoDoubles product = twoSum(k * negLn2LoNHead, k * negLn2LoNTail);
+    const Pair product = twoSum(k * negLn2LoNHead, k * negLn2LoNTail);
     return addProductOnce(product, t);
 }
 
@@ -164,9 +91,9 @@ inline Reduced reduce(double x) {
 double exactInRange(double x) {
     const Reduced v = reduce(x);
     const double r2 = v.r * v.r;
-    const double tmp = emulatedFma(r2 * r2, emulatedFma(v.r, c5, c4),
-                                   emulatedFma(emulatedFma(v.r, c3, c2), r2, v.tail + v.r));
-    return emulatedFma(v.scale, tmp, v.scale);
+    const double tmp =
+        exactFma(r2 * r2, exactFma(v.r, c5, c4), exactFma(exactFma(v.r, c3, c2), r2, v.tail + v.r));
+    return exactFma(v.scale, tmp, v.scale);
 }
 
 // [SECTION] Fast form
@@ -190,17 +117,17 @@ inline double unfusedPolynomial(double r, double tail) {
 // head of scale + scale·tmp and its remainder, both exact, must leave the bound clear of half an
 // ulp of the head (and the head must not be a power of two, whose lower ulp is half as large).
 inline bool roundedScale(double scale, double tmp, double &result) {
-    const TwoDoubles product = twoProduct(scale, tmp);
-    const TwoDoubles sum = twoSum(scale, product.head);
-    const double rest = sum.tail + product.tail; // exact to within 2^-104 of the head
-    const std::uint64_t bits = bitsOf(sum.head);
+    const Pair product = twoProduct(scale, tmp);
+    const Pair sum = twoSum(scale, product.hi);
+    const double rest = sum.lo + product.lo; // exact to within 2^-104 of the head
+    const std::uint64_t bits = bitsOf(sum.hi);
     const double halfUlp = fromBits((bits & 0x7ff0000000000000u) - (53ull << 52));
     const double slack = scale * (polynomialBound * 0x1.01p0);
     const double distance = rest < 0 ? -rest : rest;
     if ((bits & 0x000fffffffffffffu) == 0 || distance + slack >= halfUlp * 0x1.fcp-1) {
         return false;
     }
-    result = sum.head;
+    result = sum.hi;
     return true;
 }
 
@@ -241,7 +168,7 @@ inline void twoSumLanes(v128_t a, v128_t b, v128_t &s, v128_t &e) {
 }
 
 inline void splitLanes(v128_t a, v128_t &high, v128_t &low) {
-    const v128_t gamma = wasm_f64x2_mul(splat(0x1.0000002p27), a);
+    const v128_t gamma = wasm_f64x2_mul(splat(exactfma::splitFactor), a);
     high = wasm_f64x2_sub(gamma, wasm_f64x2_sub(gamma, a));
     low = wasm_f64x2_sub(a, high);
 }
@@ -329,10 +256,6 @@ void stoneExpTwoLanes(double *values, double (*outside)(double)) {
 
 #endif
 } // namespace
-
-double fusedMultiplyAddNoFma(double a, double b, double c) {
-    return emulatedFma(a, b, c);
-}
 
 double stoneExpExactNoFma(double x, double (*outside)(double)) {
     return inFastRange(x) ? exactInRange(x) : outside(x);

@@ -14,10 +14,6 @@ double stoneExpNoFma(double x, double (*outside)(double));
 // Every fused step emulated exactly (the fast form's fallback; tests compare the two).
 double stoneExpExactNoFma(double x, double (*outside)(double));
 
-// a·b + c rounded once, as std::fma gives it, for operands whose product and sum stay clear of
-// overflow and of the subnormal range (the form's own steps; tests compare it with std::fma).
-double fusedMultiplyAddNoFma(double a, double b, double c);
-
 // values[i] = stoneExpNoFma(values[i]) over count values, two at a time in WebAssembly SIMD
 // lanes where the build has them.
 void stoneExpArrayNoFma(double *values, int count, double (*outside)(double));

@@ -14,6 +14,8 @@
 #include <cstring>
 #include <limits>
 
+#include "synth/exact_fma.h"
+
 namespace synth {
 
 // clang-format off
@@ -32,33 +34,14 @@ namespace {
 
 // [SECTION] Double-double arithmetic
 
-struct Double2 {
-    double hi, lo; // the value hi + lo, |lo| <= half an ulp of hi
-};
+// Double-double values, from the exact sums and products of exact_fma.h.
+using Double2 = exactfma::Pair; // the value hi + lo, |lo| <= half an ulp of hi
+using exactfma::twoProduct;
+using exactfma::twoSum;
 
 Double2 fastTwoSum(double a, double b) { // |a| >= |b| or a == 0
     const double s = a + b;
     return {s, b - (s - a)};
-}
-
-Double2 twoSum(double a, double b) {
-    const double s = a + b;
-    const double bb = s - a;
-    return {s, (a - (s - bb)) + (b - bb)};
-}
-
-// Veltkamp's split and Dekker's product: exact with plain multiplications (no FMA needed).
-Double2 split(double a) {
-    const double c = 134217729.0 * a; // 2^27 + 1
-    const double hi = c - (c - a);
-    return {hi, a - hi};
-}
-
-Double2 twoProduct(double a, double b) {
-    const double p = a * b;
-    const Double2 as = split(a);
-    const Double2 bs = split(b);
-    return {p, ((as.hi * bs.hi - p) + as.hi * bs.lo + as.lo * bs.hi) + as.lo * bs.lo};
 }
 
 Double2 add(Double2 a, Double2 b) {

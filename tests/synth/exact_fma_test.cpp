@@ -5,6 +5,7 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <random>
 
 #include "synth/exact_fma.h"
 
@@ -75,6 +76,44 @@ TEST(ExactFma, KeepsWhatRoundingTwiceLoses) {
     EXPECT_EQ(synth::exactFma(a, a, -0x1.0000000000002p0), 0x1p-104);
     EXPECT_EQ(synth::exactFma(3.0, 5.0, -15.0), 0.0);
     EXPECT_EQ(synth::exactFma(0.0, 5.0, 2.5), 2.5);
+}
+
+// Where only rounding to odd gives the right answer: a·b rounds to
+// exactly half an ulp of c = 1 (a tie) while its exact value lies a little above or below it;
+// a plain sum of the error terms would lose that little and round the tie to even.
+TEST(ExactFma, RoundsTiesOfItsPartsAsTheFusedOneDoes) {
+    std::mt19937_64 random(11);
+    std::uniform_real_distribution<double> factors(1.0, 2.0);
+    int ties = 0;
+    for (int i = 0; i < 200000 && ties < 2000; ++i) {
+        const double a = factors(random);
+        for (const double target : {0x1p-53, -0x1p-54, 0x1p-52 + 0x1p-53}) {
+            const double b = target / a;
+            if (a * b != target || std::fma(a, b, -target) == 0) {
+                continue;
+            }
+            for (const double c : {1.0, -1.0, 3.0}) {
+                ++ties;
+                EXPECT_EQ(bits(synth::exactFma(a, b, c)), bits(std::fma(a, b, c)))
+                    << std::hexfloat << a << " " << b << " " << c;
+            }
+        }
+    }
+    EXPECT_GT(ties, 1000);
+}
+
+TEST(ExactFma, EqualsFmaOnOperandsThatCancel) {
+    std::mt19937_64 random(12);
+    std::uniform_real_distribution<double> factors(-2.0, 2.0);
+    std::uniform_int_distribution<int> scales(-60, 60);
+    for (int i = 0; i < 1'000'000; ++i) {
+        const double a = std::ldexp(factors(random), scales(random));
+        const double b = std::ldexp(factors(random), scales(random));
+        // An addend near -a·b cancels most of the product: the error terms decide the result.
+        const double c = -(a * b) * (1.0 + std::ldexp(factors(random), -40));
+        ASSERT_EQ(bits(synth::exactFma(a, b, c)), bits(std::fma(a, b, c)))
+            << std::hexfloat << a << " " << b << " " << c;
+    }
 }
 
 } // namespace

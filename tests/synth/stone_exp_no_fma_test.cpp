@@ -13,6 +13,7 @@
 #include <random>
 #include <vector>
 
+#include "synth/exp_constants.h"
 #include "synth/stone_exp.h"
 #include "synth/stone_exp_no_fma.h"
 
@@ -73,7 +74,7 @@ TEST(StoneExpNoFma, EqualsTheFusedFormOnTheReliefsArguments) {
 
 TEST(StoneExpNoFma, ProductsRoundingToAHalfIntegerTakeTheFusedSide) {
     // x near (k + 1/2)·ln2/128 whose product with 128/ln2 rounds to k + 1/2 exactly.
-    constexpr double invLn2N = 0x1.71547652b82fep0 * 128;
+    using synth::expconst::invLn2N;
     std::vector<double> arguments;
     for (int k = -20000; k < 200 && arguments.size() < 40000; ++k) {
         const double half = k + 0.5;
@@ -87,44 +88,6 @@ TEST(StoneExpNoFma, ProductsRoundingToAHalfIntegerTakeTheFusedSide) {
     }
     ASSERT_GT(arguments.size(), 10000u);
     EXPECT_EQ(differences(arguments), 0);
-}
-
-// The emulated multiply-add where only rounding to odd gives the right answer: a·b rounds to
-// exactly half an ulp of c = 1 (a tie) while its exact value lies a little above or below it;
-// a plain sum of the error terms would lose that little and round the tie to even.
-TEST(StoneExpNoFma, TheEmulatedMultiplyAddRoundsTiesOfItsPartsAsTheFusedOneDoes) {
-    std::mt19937_64 random(11);
-    std::uniform_real_distribution<double> factors(1.0, 2.0);
-    int ties = 0;
-    for (int i = 0; i < 200000 && ties < 2000; ++i) {
-        const double a = factors(random);
-        for (const double target : {0x1p-53, -0x1p-54, 0x1p-52 + 0x1p-53}) {
-            const double b = target / a;
-            if (a * b != target || std::fma(a, b, -target) == 0) {
-                continue;
-            }
-            for (const double c : {1.0, -1.0, 3.0}) {
-                ++ties;
-                EXPECT_EQ(bitsOf(synth::fusedMultiplyAddNoFma(a, b, c)), bitsOf(std::fma(a, b, c)))
-                    << std::hexfloat << a << " " << b << " " << c;
-            }
-        }
-    }
-    EXPECT_GT(ties, 1000);
-}
-
-TEST(StoneExpNoFma, TheEmulatedMultiplyAddEqualsFmaOnOperandsThatCancel) {
-    std::mt19937_64 random(12);
-    std::uniform_real_distribution<double> factors(-2.0, 2.0);
-    std::uniform_int_distribution<int> scales(-60, 60);
-    for (int i = 0; i < 1'000'000; ++i) {
-        const double a = std::ldexp(factors(random), scales(random));
-        const double b = std::ldexp(factors(random), scales(random));
-        // An addend near -a·b cancels most of the product: the error terms decide the result.
-        const double c = -(a * b) * (1.0 + std::ldexp(factors(random), -40));
-        ASSERT_EQ(bitsOf(synth::fusedMultiplyAddNoFma(a, b, c)), bitsOf(std::fma(a, b, c)))
-            << std::hexfloat << a << " " << b << " " << c;
-    }
 }
 
 TEST(StoneExpNoFma, TheEndsOfTheFastRangeAndBeyond) {

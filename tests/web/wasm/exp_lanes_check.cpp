@@ -13,6 +13,7 @@
 #include <random>
 #include <vector>
 
+#include "synth/exp_constants.h"
 #include "synth/stone_exp.h"
 #include "synth/stone_exp_no_fma.h"
 
@@ -57,7 +58,7 @@ int main() {
         const double a = lengths(random);
         arguments.push_back(-0.125 * ((a * a) * (a * a)));
     }
-    constexpr double invLn2N = 0x1.71547652b82fep0 * 128;
+    using synth::expconst::invLn2N;
     for (int k = -20000; k < 200; ++k) {
         const double x = (k + 0.5) / invLn2N;
         if (x * invLn2N == k + 0.5) {
