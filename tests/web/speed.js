@@ -8,8 +8,8 @@
 // - isolated: the page served with the cross-origin isolation headers;
 // - plain: the page served without them, as by any static host, on a first visit (a fresh browser
 //   context: nothing cached, no service worker).
-// In the browser the time is from the key event to the last frame put on the canvas, both read
-// from the page's clock. Each figure is the median of the runs; ratios are to the native median.
+// Enter goes 0.3 s after the program is ready (the page idle, the window shown). In the browser the
+// time is from the key event to the last frame put on the canvas, both read from the page's clock. Each figure is the median of the runs; ratios are to the native median.
 'use strict';
 
 const { spawn, execFileSync } = require('node:child_process');
@@ -30,6 +30,10 @@ const nativeProgram = path.resolve(option('--native', path.join(top, 'build', 'r
 const site = path.resolve(option('--site', path.join(top, 'build', 'web', 'site')));
 const scratch = fs.mkdtempSync(path.join(os.tmpdir(), 'quelbor-speed-'));
 const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
+// Over WebDriver BiDi, Firefox takes the main Enter key by its WebDriver value.
+const enterKey = browserName === 'firefox' ? '\uE006' : 'Enter';
+// Between the program's start (the page idle, or the window shown) and Enter, for both alike.
+const settleMs = 300;
 
 function serve(plain) {
   return new Promise((resolve, reject) => {
@@ -58,9 +62,10 @@ async function pageTime(browser, base, scene, stone) {
   await page.goto(`${base}?scene=${scene}&stone=${stone}`);
   await page.waitForFunction(() => window.quelborPage.running && window.quelborPage.settled,
     { polling: 10, timeout: 60000 });
-  await page.keyboard.down('Enter');
+  await sleep(settleMs);
+  await page.keyboard.down(enterKey);
   await sleep(20);
-  await page.keyboard.up('Enter');
+  await page.keyboard.up(enterKey);
   await page.waitForFunction(() => window.quelborPage.settled, { polling: 10, timeout: 60000 });
   await sleep(50);
   const ms = await page.evaluate(() => window.quelborPage.frameAt - window.quelborPage.keyAt);
@@ -103,7 +108,7 @@ async function nativeTime(display, watch, scene, stone) {
   }
   if (window === '') throw new Error('no native window appeared');
   tool('windowfocus', '--sync', window);
-  await sleep(300);
+  await sleep(settleMs);
   const ms = Number(execFileSync(watch, [window], { env, encoding: 'utf8' }));
   program.kill();
   await new Promise((resolve) => program.once('exit', resolve));
