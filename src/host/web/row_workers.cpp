@@ -14,6 +14,7 @@
 #include "params/scene_params.h"
 #include "synth/render_rows.h"
 #include "synth/stone_field.h"
+#include "synth/view_plane.h"
 
 namespace host::web {
 namespace {
@@ -48,6 +49,10 @@ EM_JS(void, postRecords, (const RecordSpan *spans, int spanCount), {
 EM_JS(void, postRowJob, (std::uint32_t job, int render, int rows, std::uint32_t target,
                          int rowBytes), {
     Module.quelborRowWorkers.sendJob({ job, render, rows, target, rowBytes });
+});
+
+EM_JS(void, postWarmUp, (), {
+    Module.quelborRowWorkers.warmUp();
 });
 
 EM_JS(void, postRowCancel, (), {
@@ -85,9 +90,11 @@ void sendRowField() {
     if (fieldSent || rowWorkerCount() == 0) {
         return;
     }
-    const RecordSpan spans[2] = {span(&synth::DotTable, sizeof synth::DotTable),
-                                 span(synth::NoiseLattice.data(), synth::NoiseLattice.size())};
-    postRecords(spans, 2);
+    const RecordSpan spans[3] = {span(&synth::DotTable, sizeof synth::DotTable),
+                                 span(synth::NoiseLattice.data(), synth::NoiseLattice.size()),
+                                 span(&params::SceneParams, sizeof params::SceneParams)};
+    postRecords(spans, 3);
+    postWarmUp();
     fieldSent = true;
 }
 
@@ -113,6 +120,16 @@ void awaitRowsUntil(double deadlineMs) {
 } // namespace host::web
 
 extern "C" {
+
+// In a worker's instance, once the field is in: a row of the view as it stands, thrown away, so
+// that the code rows run is compiled and warm before the first render (a first visit compiles
+// the module's functions as they are first called, and optimises them once they run often).
+EMSCRIPTEN_KEEPALIVE void quelbor_worker_warm_up() {
+    static std::uint8_t row[synth::pixelGrid.columns];
+    synth::RenderSetup.angles = synth::currentViewAngles();
+    synth::shadeRow(synth::pixelGrid.centreRow, synth::pixelGrid, synth::fullExponent, true, 32,
+                    row);
+}
 
 // In a worker's instance: one row of a job, by its row function's number.
 EMSCRIPTEN_KEEPALIVE void quelbor_worker_row(int render, int row) {

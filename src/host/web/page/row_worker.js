@@ -32,6 +32,8 @@ function take(message) {
   } else if (message.kind === 'row') {
     rows.push(message);
     if (rows.length === 1) turn.port2.postMessage(0);
+  } else if (message.kind === 'warm up') {
+    instance._quelbor_worker_warm_up();
   } else if (message.kind === 'cancel') {
     rows.length = 0;
   }

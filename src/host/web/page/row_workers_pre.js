@@ -47,6 +47,9 @@ if (!Module['quelborInWorker']) {
         pool.workers.forEach((worker) => handOut(pool, worker));
       }
     };
+    pool.warmUp = () => {
+      pool.workers.forEach((worker) => worker.postMessage({ kind: 'warm up' }));
+    };
     pool.cancel = () => {
       pool.job = null;
       pool.workers.forEach((worker) => worker.postMessage({ kind: 'cancel' }));
