@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # test.sh -- installs what is missing, checks the formatting, builds, and runs the whole test suite:
-# the optimised build (unit, whole-program and end-to-end tests, then its Debian package), then
-# the same tests built with AddressSanitizer and UndefinedBehaviorSanitizer.
+# the optimised build (unit, whole-program and end-to-end tests, then its Debian package), the
+# image hash check on the other targets, the web page in browsers and its checks under node, the
+# same tests built with AddressSanitizer and UndefinedBehaviorSanitizer, then the fuzzers.
 set -euo pipefail
 top="$(cd "$(dirname "$0")" && pwd)"
 cd "$top"

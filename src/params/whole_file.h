@@ -1,4 +1,4 @@
-// whole_file.h -- every file the program reads or writes, read or replaced in one piece
+// whole_file.h -- every file the program reads or writes: read, replaced or added to in one piece
 //
 // Reading: only a regular file is read (a link to one is followed); a folder, FIFO, device or
 // socket is refused at once, so that no special file can make the program wait.
@@ -19,7 +19,10 @@
 // which removes a temporary name that a write has made and lets no write make another. A caught
 // signal that ends the program (SIGHUP, SIGINT, SIGQUIT, SIGTERM, SIGXFSZ) removes it too.
 //
-// The platform's side lives in whole_file_posix.cpp (Linux); whole_file.cpp holds what is common.
+// Adding: STONE.LOG takes each line in one write at its end (appendLine), never rewritten.
+//
+// The platform's side lives in whole_file_posix.cpp (Linux and the web page's file system) and
+// whole_file_windows.cpp (the Windows build); whole_file.cpp holds what is common.
 #pragma once
 #include <cstddef>
 #include <string>

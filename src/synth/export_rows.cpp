@@ -11,6 +11,8 @@
 namespace synth {
 namespace {
 
+static_assert(maxBandRows <= maxPoolRows);
+
 constexpr int cellSize = 8;
 
 struct ExportSetupRecord {

@@ -13,9 +13,12 @@
 #include "synth/render_pool.h"
 #include "synth/render_rows.h"
 #include "synth/renderers.h"
+#include "synth/view_plane.h"
 
 namespace synth {
 namespace {
+
+static_assert(scaledPixelGrid(maxRenderScale).rows <= maxPoolRows);
 
 constexpr int blockColumns = 32;
 constexpr int toneEvery = 16;

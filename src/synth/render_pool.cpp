@@ -17,12 +17,9 @@
 #include <thread>
 #include <vector>
 
-#include "synth/view_plane.h"
-
 namespace synth {
 namespace {
 
-constexpr int maxRows = 480 * maxRenderScale; // the rows of the finest grid
 constexpr int maxThreads = 256;
 
 struct PoolRecord {
@@ -31,7 +28,7 @@ struct PoolRecord {
     std::atomic<int> busyThreads;
     std::atomic<std::uint32_t> rowsFinished;
     std::atomic<std::uint8_t> cancelled;
-    std::atomic<std::uint8_t> rowFinished[maxRows];
+    std::atomic<std::uint8_t> rowFinished[maxPoolRows];
     std::atomic<int> awaitedRow;        // the row the main thread sleeps for, or -1
     std::atomic<std::uint8_t> stopping; // set before the last generation: the threads return
     // Written by the main thread before a generation starts, read by the threads after it.
@@ -150,7 +147,7 @@ void stopRenderPool() {
 void startRows(RowFunction render, int rows) {
     startRenderPool();
     Pool.render = render;
-    Pool.rows = std::min(rows, maxRows);
+    Pool.rows = std::min(rows, maxPoolRows);
     Pool.participants = renderThreads();
     Pool.nextRow.store(0, std::memory_order_relaxed);
     Pool.cancelled.store(0, std::memory_order_relaxed);

@@ -9,6 +9,10 @@ namespace synth {
 
 using RowFunction = void (*)(int row);
 
+// The most rows one job may have: the finest grid's, 480 rows at the batch renderer's largest
+// scale (the renders check their grids against it).
+inline constexpr int maxPoolRows = 3840;
+
 // Makes the pool's threads, as many as renderThreads() says, where it has fewer; never during a
 // job. startRows calls it too, for a count raised since.
 void startRenderPool();

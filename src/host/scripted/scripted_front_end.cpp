@@ -101,6 +101,80 @@ bool sendStep(const Step &step) {
     return true;
 }
 
+// Where the script stands: the next step, the events of each kind and in all since the last step
+// was sent, and the virtual time it was sent at.
+struct ScriptPlace {
+    std::size_t next = 0;
+    std::uint32_t since[3] = {0, 0, 0};
+    std::uint32_t eventsSinceStep = 0;
+    std::uint64_t lastStepMs = 0;
+};
+
+// The next step, if it waits for virtual time to pass; else nullptr.
+const Step *elapsedStep(const std::vector<Step> &script, const ScriptPlace &place) {
+    return place.next < script.size() && script[place.next].when == Trigger::elapsed
+               ? &script[place.next]
+               : nullptr;
+}
+
+// Counts the system's event and moves virtual time on by what it took. A halt idles the machine
+// until the next elapsed step or the halt's own bound, if either. Under the lock.
+void advanceTime(Run &result, pc::CpuEvent event, std::uint32_t value, const Step *elapsed,
+                 std::uint64_t lastStepMs) {
+    switch (event) {
+    case pc::CpuEvent::poll:
+        ++result.polls;
+        break;
+    case pc::CpuEvent::delay:
+        ++result.delays;
+        result.virtualMs += value;
+        break;
+    case pc::CpuEvent::halt:
+        ++result.halts;
+        if (elapsed != nullptr) {
+            const std::uint64_t due = lastStepMs + elapsed->count;
+            const std::uint64_t bound = value == 0 ? due : result.virtualMs + value;
+            result.virtualMs = std::max(result.virtualMs, std::min(due, bound));
+        } else {
+            result.virtualMs += value;
+        }
+        break;
+    }
+    pc::holdClock(result.virtualMs);
+}
+
+struct Sent {
+    bool fired; // at least one step was sent
+    bool ended; // a step's keys ended the program
+};
+
+// Counts the event, then sends every step now due, in order; a step with a count of 0 goes with
+// the one before it.
+Sent sendDueSteps(const std::vector<Step> &script, ScriptPlace &place, pc::CpuEvent event,
+                  std::uint64_t nowMs) {
+    ++place.since[static_cast<int>(event)];
+    ++place.eventsSinceStep;
+    Sent sent{false, false};
+    while (place.next < script.size() && !sent.ended) {
+        const Step &step = script[place.next];
+        const bool due = step.count == 0 ? sent.fired
+                         : step.when == Trigger::elapsed
+                             ? nowMs >= place.lastStepMs + step.count
+                             : (static_cast<int>(step.when) == static_cast<int>(event) &&
+                                place.since[static_cast<int>(step.when)] >= step.count);
+        if (!due) {
+            break;
+        }
+        ++place.next;
+        sent.fired = true;
+        place.since[0] = place.since[1] = place.since[2] = 0;
+        place.eventsSinceStep = 0;
+        place.lastStepMs = nowMs;
+        sent.ended = !sendStep(step);
+    }
+    return sent;
+}
+
 class OutputCapture {
   public:
     OutputCapture() : file_(std::tmpfile()) {
@@ -180,14 +254,8 @@ Run runProgram(const std::vector<std::string> &args, const std::vector<Step> &sc
         turnTaken.notify_all();
     });
 
-    std::size_t next = 0;
-    std::uint32_t since[3] = {0, 0, 0};
-    std::uint32_t eventsSinceStep = 0;
-    std::uint64_t lastStepMs = 0;
-    const auto elapsedDue = [&](std::uint64_t now) {
-        return next < script.size() && script[next].when == Trigger::elapsed &&
-               now >= lastStepMs + script[next].count;
-    };
+    // One turn of the host for each event of the system: time first, then the steps it makes due.
+    ScriptPlace place;
     for (;;) {
         pc::CpuEvent event;
         {
@@ -197,56 +265,15 @@ Run runProgram(const std::vector<std::string> &args, const std::vector<Step> &sc
                 break;
             }
             event = pendingEvent;
-            switch (event) {
-            case pc::CpuEvent::poll:
-                ++result.polls;
-                break;
-            case pc::CpuEvent::delay:
-                ++result.delays;
-                result.virtualMs += pendingValue;
-                break;
-            case pc::CpuEvent::halt:
-                ++result.halts;
-                // The machine idles until the next elapsed step or the halt's bound, if either.
-                if (next < script.size() && script[next].when == Trigger::elapsed) {
-                    const std::uint64_t due = lastStepMs + script[next].count;
-                    const std::uint64_t bound =
-                        pendingValue == 0 ? due : result.virtualMs + pendingValue;
-                    result.virtualMs = std::max(result.virtualMs, std::min(due, bound));
-                } else {
-                    result.virtualMs += pendingValue;
-                }
-                break;
-            }
-            pc::holdClock(result.virtualMs);
+            advanceTime(result, event, pendingValue, elapsedStep(script, place), place.lastStepMs);
         }
-        ++since[static_cast<int>(event)];
-        ++eventsSinceStep;
-        bool fired = false;
-        bool ended = false;
-        while (next < script.size() && !ended) {
-            const Step &step = script[next];
-            const bool due = step.count == 0 ? fired
-                             : step.when == Trigger::elapsed
-                                 ? elapsedDue(result.virtualMs)
-                                 : (static_cast<int>(step.when) == static_cast<int>(event) &&
-                                    since[static_cast<int>(step.when)] >= step.count);
-            if (!due) {
-                break;
-            }
-            ++next;
-            fired = true;
-            since[0] = since[1] = since[2] = 0;
-            eventsSinceStep = 0;
-            lastStepMs = result.virtualMs;
-            ended = !sendStep(step);
-        }
+        const Sent sent = sendDueSteps(script, place, event, result.virtualMs);
         std::lock_guard guard(lock);
-        if (ended) {
+        if (sent.ended) {
             endRequested = true;
-        } else if ((event == pc::CpuEvent::halt && !fired &&
-                    (pendingValue == 0 || next == script.size())) ||
-                   eventsSinceStep > options.eventLimit) {
+        } else if ((event == pc::CpuEvent::halt && !sent.fired &&
+                    (pendingValue == 0 || place.next == script.size())) ||
+                   place.eventsSinceStep > options.eventLimit) {
             // Halted with nothing to send, or running on and on: the script is used up.
             result.scriptRanOut = true;
             endRequested = true;

@@ -15,8 +15,14 @@ constexpr std::uint16_t vbeFailed = 0x014F;
 constexpr std::uint16_t keepMemoryBit = 0x8000;
 constexpr std::uint16_t linearBufferBit = 0x4000;
 
-std::mutex lock;
-VideoState state{textMode, 0, 0, 0};
+// The card's state: written by the system's INT 10h calls, read by the host's thread as it
+// shows the screen, hence the lock.
+struct VideoBiosRecord {
+    std::mutex lock;
+    VideoState state{textMode, 0, 0, 0};
+};
+
+VideoBiosRecord VideoBios;
 
 // The colours a VGA BIOS loads with a 256-colour mode: the 16 text colours, 16 greys, then 24
 // hues at three intensities and three saturations each, and 8 black entries.
@@ -69,11 +75,11 @@ std::uint16_t setMode(std::uint16_t requested) {
         return vbeFailed;
     }
     {
-        std::lock_guard guard(lock);
-        state.mode = requested;
-        state.dacPagingMode = 0;
-        state.dacPage = 0;
-        ++state.modeSets;
+        std::lock_guard guard(VideoBios.lock);
+        VideoBios.state.mode = requested;
+        VideoBios.state.dacPagingMode = 0;
+        VideoBios.state.dacPage = 0;
+        ++VideoBios.state.modeSets;
     }
     setWindowPosition(0);
     if ((requested & keepMemoryBit) == 0) {
@@ -127,8 +133,8 @@ void vbeCall(Registers &regs) {
         status = setMode(static_cast<std::uint16_t>(regs.ebx));
         break;
     case 0x03: {
-        std::lock_guard guard(lock);
-        regs.ebx = (regs.ebx & 0xFFFF0000u) | state.mode;
+        std::lock_guard guard(VideoBios.lock);
+        regs.ebx = (regs.ebx & 0xFFFF0000u) | VideoBios.state.mode;
         status = vbeSuccess;
         break;
     }
@@ -147,19 +153,19 @@ void vbeCall(Registers &regs) {
 void dacPaging(const Registers &regs) {
     const std::uint8_t operation = static_cast<std::uint8_t>(regs.ebx);
     const std::uint8_t value = static_cast<std::uint8_t>(regs.ebx >> 8);
-    std::lock_guard guard(lock);
+    std::lock_guard guard(VideoBios.lock);
     if (operation == 0) {
-        state.dacPagingMode = value & 1;
+        VideoBios.state.dacPagingMode = value & 1;
     } else if (operation == 1) {
-        state.dacPage = value;
+        VideoBios.state.dacPage = value;
     }
 }
 
 } // namespace
 
 void resetVideoBios() {
-    std::lock_guard guard(lock);
-    state = VideoState{textMode, 0, 0, 0};
+    std::lock_guard guard(VideoBios.lock);
+    VideoBios.state = VideoState{textMode, 0, 0, 0};
 }
 
 void videoBiosCall(Registers &regs) {
@@ -173,8 +179,8 @@ void videoBiosCall(Registers &regs) {
 }
 
 VideoState videoState() {
-    std::lock_guard guard(lock);
-    return state;
+    std::lock_guard guard(VideoBios.lock);
+    return VideoBios.state;
 }
 
 } // namespace pc
