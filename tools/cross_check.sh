@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # cross_check.sh -- the image hash check on other machines: aarch64 Linux under qemu-user, Windows
 # under wine, and this machine with glibc's FMA and AVX2 paths switched off. Each must give the
-# committed table. Skipped with one line when the cross tools are not installed
-# (tools/install-deps.sh installs them). Run after the release build.
+# committed table. Run after the release build. When the cross tools are not installed
+# (tools/install-deps.sh installs them) it does nothing, says so in its last line, and exits with
+# status 77, which test.sh counts as a skipped part.
 set -euo pipefail
 top="$(cd "$(dirname "$0")/.." && pwd)"
 cd "$top"
@@ -11,14 +12,14 @@ jobs="$(nproc)"
 for tool in aarch64-linux-gnu-g++ qemu-aarch64 x86_64-w64-mingw32-g++-posix; do
   if ! command -v "$tool" >/dev/null; then
     echo "cross check skipped: $tool is not installed"
-    exit 0
+    exit 77
   fi
 done
 wine="$(command -v wine64 || { [ -x /usr/lib/wine/wine64 ] && echo /usr/lib/wine/wine64; } ||
   command -v wine || true)"
 if [ -z "$wine" ]; then
   echo "cross check skipped: wine64 is not installed"
-  exit 0
+  exit 77
 fi
 
 # The same x86-64 binary with libm's SSE2 functions in place of its FMA ones. Our own kernels test

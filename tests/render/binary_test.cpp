@@ -163,7 +163,7 @@ TEST(RenderBinary, AnUnwritableStandardOutputEndsWithStatusFive) {
 
 // Under valgrind's full leak check: --threads N starts N threads, and all are joined at the end.
 TEST(RenderBinary, CleanUnderValgrindsFullLeakCheck) {
-#ifdef __SANITIZE_ADDRESS__
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
     GTEST_SKIP() << "valgrind cannot run a sanitized build";
 #endif
     if (std::system("command -v valgrind >/dev/null 2>&1") != 0) {
