@@ -1,17 +1,31 @@
 #!/usr/bin/env bash
-# install-deps.sh -- installs the Debian packages quelbor needs to build, run and test, if missing
+# install-deps.sh -- installs the Debian packages quelbor needs, if missing:
+#   tools/install-deps.sh            everything the whole test suite needs (./test.sh)
+#   tools/install-deps.sh --window   only what building and opening the window needs
+#                                    (./run-example.sh): a compiler, CMake and SDL2
 set -euo pipefail
 
-packages=(
-  cmake ninja-build g++ clang clang-format pkg-config
-  libsdl2-dev libpng-dev libgtest-dev libgmock-dev libbenchmark-dev libstb-dev libmpfr-dev
+window=(cmake ninja-build g++ pkg-config libsdl2-dev)
+tests=(
+  clang clang-format
+  libpng-dev libgtest-dev libgmock-dev libbenchmark-dev libstb-dev libmpfr-dev
   g++-aarch64-linux-gnu qemu-user g++-mingw-w64-x86-64-posix wine64 libpng-dev:arm64
   libx11-dev xvfb xauth xdotool x11-utils imagemagick x11-apps faketime python3
   dpkg-dev mandoc groff-base desktop-file-utils lintian valgrind
 )
 
-# The web page's tools (Emscripten, Chromium, puppeteer-core) have a script of their own.
-"$(dirname "$0")/install-web-deps.sh"
+case "${1:-}" in
+--window) packages=("${window[@]}") ;;
+"")
+  packages=("${window[@]}" "${tests[@]}")
+  # The web page's tools (Emscripten, Chromium, puppeteer-core) have a script of their own.
+  "$(dirname "$0")/install-web-deps.sh"
+  ;;
+*)
+  echo "usage: $0 [--window]" >&2
+  exit 2
+  ;;
+esac
 
 missing=()
 for p in "${packages[@]}"; do
