@@ -22,9 +22,11 @@ APP_STATUS=""
 # shim) at the program's own exec.
 E2E_PRELOAD=""
 E2E_WRAP=()
-if ldd "$QUELBOR" 2>/dev/null | grep -q 'libasan'; then
-  E2E_PRELOAD="$(ldd "$QUELBOR" | awk '/libasan/ { print $3 }')"
-  mesa="$(ldconfig -p | awk '/libGLX_mesa\.so\.0 / { print $NF; exit }')"
+# Read whole first: under pipefail, grep -q ending the pipe early would fail ldd with SIGPIPE.
+E2E_LIBS="$(ldd "$QUELBOR" 2>/dev/null || true)"
+if [[ "$E2E_LIBS" == *libasan* ]]; then
+  E2E_PRELOAD="$(awk '/libasan/ { print $3 }' <<<"$E2E_LIBS")"
+  mesa="$(ldconfig -p | awk '/libGLX_mesa\.so\.0 / && !found { print $NF; found = 1 }')"
   for lib in "$mesa" "${mesa%/*}"/dri/swrast_dri.so "${mesa%/*}"/libgallium-*.so; do
     [ -n "$lib" ] && [ -f "$lib" ] && E2E_PRELOAD="$E2E_PRELOAD:$lib"
   done
@@ -32,7 +34,7 @@ if ldd "$QUELBOR" 2>/dev/null | grep -q 'libasan'; then
   chmod 0644 "$E2E_TMP/lsan.supp"
   export LSAN_OPTIONS="suppressions=$E2E_TMP/lsan.supp"
   export UBSAN_OPTIONS="print_stacktrace=1"
-elif ldd "$QUELBOR" 2>/dev/null | grep -q 'libtsan'; then
+elif [[ "$E2E_LIBS" == *libtsan* ]]; then
   cp "$SOURCE_DIR/tests/support/tsan.supp" "$E2E_TMP/tsan.supp"
   chmod 0644 "$E2E_TMP/tsan.supp"
   export TSAN_OPTIONS="suppressions=$E2E_TMP/tsan.supp"

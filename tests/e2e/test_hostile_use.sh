@@ -136,10 +136,10 @@ case_signal_after_failed_save() {
     launcher "env --default-signal=INT,TERM,HUP"
     e2e_launch STONE.TGA
     e2e_window
-    e2e_wait_file "$SCENE/STONE.ERR"
-    sleep 0.3
+    e2e_wait_ready
     e2e_key F10 0.05
-    sleep 0.8
+    # A step after the save: once its title shows, the save has been tried and refused.
+    e2e_step e2e_key Up 0.03
     kill -s "$signal" "$APP_PID"
     e2e_wait_exit 10
     [ "$APP_STATUS" -eq $((128 + number)) ] || fail "status $APP_STATUS, not ended by SIG$signal"
