@@ -106,13 +106,14 @@ cmake --build --preset sanitize -j "$jobs"
 run_ctest sanitize -j "$jobs"
 # ThreadSanitizer over every test but the long single-threaded arithmetic ones (the exponential's
 # tables, the image hashes, the random-scene comparisons, each ten to forty times slower there;
-# the render pool's threads run in the other render tests) and the window test that times its
-# frames.
+# the render pool's threads run in the other render tests) and the in-process window tests, which
+# hide their programs' reports and meet races inside SDL's own threads now and then; the
+# end-to-end scripts run the window's threads under it instead, with every report shown.
 stage "TSan build and tests"
 cmake --preset tsan >/dev/null
 cmake --build --preset tsan -j "$jobs"
 TSAN_OPTIONS="suppressions=$top/tests/support/tsan.supp" run_ctest tsan -j "$jobs" \
-  -E '^(StoneExp|StoneExpNoFma|ViewTrig)\.|^image_hashes|OnRandomScenes$|^LiveHost\.WindowShowsDisplayMemory'
+  -E '^(StoneExp|StoneExpNoFma|ViewTrig|LiveHost|Window)\.|^image_hashes|OnRandomScenes$'
 
 stage "fuzzers"
 # Coverage-guided fuzzers over the parsers and decoders, each for a bounded time.
