@@ -333,7 +333,7 @@ if wants sanitize; then
   # suppressions below drop them; any block whose stack holds none of these libraries (ours, the
   # C++ library's, SDL's) is still reported. ASan must come first in the preload list.
   preload="$(ldd "$sanitize_bin" | awk '/libasan/ { print $3 }')"
-  mesa="$(ldconfig -p | awk '/libGLX_mesa\.so\.0 / { print $NF; exit }')"
+  mesa="$(PATH="$PATH:/usr/sbin:/sbin" ldconfig -p | awk '/libGLX_mesa\.so\.0 / { print $NF; exit }')"
   for lib in "$mesa" "${mesa%/*}/dri/swrast_dri.so"; do
     [ -n "$lib" ] && [ -f "$lib" ] && preload="$preload:$lib"
   done

@@ -26,7 +26,8 @@ E2E_WRAP=()
 E2E_LIBS="$(ldd "$QUELBOR" 2>/dev/null || true)"
 if [[ "$E2E_LIBS" == *libasan* ]]; then
   E2E_PRELOAD="$(awk '/libasan/ { print $3 }' <<<"$E2E_LIBS")"
-  mesa="$(ldconfig -p | awk '/libGLX_mesa\.so\.0 / && !found { print $NF; found = 1 }')"
+  # An ordinary user's PATH has no sbin, where ldconfig lives.
+  mesa="$(PATH="$PATH:/usr/sbin:/sbin" ldconfig -p | awk '/libGLX_mesa\.so\.0 / && !found { print $NF; found = 1 }')"
   for lib in "$mesa" "${mesa%/*}"/dri/swrast_dri.so "${mesa%/*}"/libgallium-*.so; do
     [ -n "$lib" ] && [ -f "$lib" ] && E2E_PRELOAD="$E2E_PRELOAD:$lib"
   done
