@@ -29,23 +29,10 @@
 #endif
 
 namespace synth {
-namespace {
-
-constexpr double skipBelow = -110.0;
-
-std::atomic<bool> wideWanted{true};
 
 // [SECTION] Dot culling
 
-struct Candidates {
-    int count;
-    int dot[maxDots];
-    float x[maxDots], y[maxDots], z[maxDots];
-    double factor[maxDots]; // -0.001 * sharpness
-};
-
-// The smallest |p - centre| over p in [lo, hi], rounded as each sample's own difference is:
-// rounding is monotonic, so no sample in the range has a smaller difference.
+// Rounding is monotonic, so no sample in the range has a smaller difference.
 double axisGap(float lo, float hi, float centre) {
     if (centre < lo) {
         return static_cast<double>(lo) - static_cast<double>(centre);
@@ -56,23 +43,27 @@ double axisGap(float lo, float hi, float centre) {
     return 0.0;
 }
 
+namespace {
+
 // |diff / R| is |diff| / |R| exactly; 0 stays 0 as with the samples' own zero-radius rule.
 double scaledGap(double gap, float radius) {
     return gap == 0.0 ? 0.0 : gap / std::fabs(static_cast<double>(radius));
 }
 
-// The dots that may reach some sample of the block, in table order. Every later step of a
-// sample's argument is monotonic in the distances, so the bound's argument is at least the
-// sample's; a bound below -110 proves the term negligible at every sample.
-void cullDots(const SampleBlock &b, int exponent, Candidates &c) {
+} // namespace
+
+// Every later step of a sample's argument is monotonic in the distances, so the bound's argument
+// is at least the sample's; a bound below -110 proves the term negligible at every sample.
+void cullDots(const SampleBlock &b, int exponent, const float *dotX, const float *dotY,
+              AxisGap xyGap, DotCandidates &c) {
     const params::SceneParamsRecord &p = params::SceneParams;
     const auto [xlo, xhi] = std::minmax_element(b.x, b.x + b.count);
     const auto [ylo, yhi] = std::minmax_element(b.y, b.y + b.count);
     const auto [zlo, zhi] = std::minmax_element(b.z, b.z + b.count);
     c.count = 0;
     for (int k = 0; k < DotTable.count; ++k) {
-        const double gx = scaledGap(axisGap(*xlo, *xhi, DotTable.x[k]), p.RX);
-        const double gy = scaledGap(axisGap(*ylo, *yhi, DotTable.y[k]), p.RY);
+        const double gx = scaledGap(xyGap(*xlo, *xhi, dotX[k]), p.RX);
+        const double gy = scaledGap(xyGap(*ylo, *yhi, dotY[k]), p.RY);
         const double gz = scaledGap(axisGap(*zlo, *zhi, DotTable.z[k]), p.RZ);
         const float d = static_cast<float>(std::sqrt(gx * gx + gy * gy + gz * gz));
         const double factor = -0.001 * static_cast<double>(DotTable.sharpness[k]);
@@ -81,12 +72,16 @@ void cullDots(const SampleBlock &b, int exponent, Candidates &c) {
         }
         const int j = c.count++;
         c.dot[j] = k;
-        c.x[j] = DotTable.x[k];
-        c.y[j] = DotTable.y[k];
+        c.x[j] = dotX[k];
+        c.y[j] = dotY[k];
         c.z[j] = DotTable.z[k];
         c.factor[j] = factor;
     }
 }
+
+namespace {
+
+std::atomic<bool> wideWanted{true};
 
 // Adds one candidate's term to a sample's sum; false once the sum has reached 1. The term is
 // stoneExp(argument) wherever the argument is a number not below the cut.
@@ -112,7 +107,7 @@ float capped(float w) {
 // Dot by dot over the samples whose sum is still below 1, so that each dot's exponentials go in
 // one batch (two at a time in WebAssembly SIMD lanes, four in AVX2+FMA): each sample still adds its
 // terms in table order and stops at 1, as one sample at a time would.
-void dotWeightsNarrow(SampleBlock &b, const Candidates &c, int exponent) {
+void dotWeightsNarrow(SampleBlock &b, const DotCandidates &c, int exponent) {
     float w[maxBlockSamples];
     int open[maxBlockSamples]; // the samples still below 1, in block order
     int openCount = b.count;
@@ -192,7 +187,7 @@ __attribute__((target("avx"))) inline __m256d scaledLanes(__m256d p, float centr
     return _mm256_blendv_pd(quotient, zero, _mm256_cmp_pd(diff, zero, _CMP_EQ_OQ));
 }
 
-__attribute__((target("avx"))) void dotWeightsWide(SampleBlock &b, const Candidates &c,
+__attribute__((target("avx"))) void dotWeightsWide(SampleBlock &b, const DotCandidates &c,
                                                    int exponent) {
     const params::SceneParamsRecord &p = params::SceneParams;
     const __m256d rx = _mm256_set1_pd(p.RX);
@@ -350,8 +345,8 @@ void blockDotWeights(SampleBlock &b, int exponent) {
     if (b.count == 0) {
         return;
     }
-    Candidates c;
-    cullDots(b, exponent, c);
+    DotCandidates c;
+    cullDots(b, exponent, DotTable.x, DotTable.y, axisGap, c);
 #ifdef QUELBOR_WIDE_KERNELS
     if (wide()) {
         dotWeightsWide(b, c, exponent);

@@ -26,8 +26,6 @@ TwinDotsRecord TwinDots;
 
 namespace {
 
-constexpr double skipBelow = -110.0;
-
 double wrappedDifference(double d) {
     return d - twinPeriod * std::floor(d / twinPeriod + 0.5);
 }
@@ -49,61 +47,11 @@ double wrappedGap(float lo, float hi, float centre) {
     return std::min(std::fabs(wlo), std::fabs(whi));
 }
 
-double plainGap(float lo, float hi, float centre) {
-    if (centre < lo) {
-        return static_cast<double>(lo) - static_cast<double>(centre);
-    }
-    if (centre > hi) {
-        return static_cast<double>(centre) - static_cast<double>(hi);
-    }
-    return 0.0;
-}
-
-double scaledGap(double gap, float radius) {
-    return gap == 0.0 ? 0.0 : gap / std::fabs(static_cast<double>(radius));
-}
-
-struct Candidates {
-    int count;
-    int dot[maxDots];
-    float x[maxDots], y[maxDots], z[maxDots];
-    double factor[maxDots];
-};
-
-void cullTwinDots(const SampleBlock &b, Candidates &c) {
-    const params::SceneParamsRecord &p = params::SceneParams;
-    const auto [xlo, xhi] = std::minmax_element(b.x, b.x + b.count);
-    const auto [ylo, yhi] = std::minmax_element(b.y, b.y + b.count);
-    const auto [zlo, zhi] = std::minmax_element(b.z, b.z + b.count);
-    c.count = 0;
-    for (int k = 0; k < DotTable.count; ++k) {
-        const double gx = scaledGap(wrappedGap(*xlo, *xhi, TwinDots.x[k]), p.RX);
-        const double gy = scaledGap(wrappedGap(*ylo, *yhi, TwinDots.y[k]), p.RY);
-        const double gz = scaledGap(plainGap(*zlo, *zhi, DotTable.z[k]), p.RZ);
-        const float d = static_cast<float>(std::sqrt(gx * gx + gy * gy + gz * gz));
-        const double factor = -0.001 * static_cast<double>(DotTable.sharpness[k]);
-        if (factor * powerOf(d, fullExponent) < skipBelow) {
-            continue;
-        }
-        const int j = c.count++;
-        c.dot[j] = k;
-        c.x[j] = TwinDots.x[k];
-        c.y[j] = TwinDots.y[k];
-        c.z[j] = DotTable.z[k];
-        c.factor[j] = factor;
-    }
-}
-
-double plainComponent(float p, float centre, float radius) {
-    const double diff = static_cast<double>(p) - static_cast<double>(centre);
-    return diff == 0.0 ? 0.0 : diff / static_cast<double>(radius);
-}
-
 double twinPower(float x, float y, float z, int k) {
     const params::SceneParamsRecord &p = params::SceneParams;
     const double cx = twinComponent(x, TwinDots.x[k], p.RX);
     const double cy = twinComponent(y, TwinDots.y[k], p.RY);
-    const double cz = plainComponent(z, DotTable.z[k], p.RZ);
+    const double cz = scaledComponent(z, DotTable.z[k], p.RZ);
     const float d = static_cast<float>(std::sqrt(cx * cx + cy * cy + cz * cz));
     return powerOf(d, fullExponent);
 }
@@ -123,7 +71,7 @@ float capped(float w) {
     return w > 1.0f ? 1.0f : w;
 }
 
-void twinWeightsNarrow(SampleBlock &b, const Candidates &c) {
+void twinWeightsNarrow(SampleBlock &b, const DotCandidates &c) {
     for (int s = 0; s < b.count; ++s) {
         float w = 0.0f;
         for (int j = 0; j < c.count; ++j) {
@@ -155,7 +103,7 @@ __attribute__((target("avx"))) inline __m256d wrappedLanes(__m256d p, float cent
     return zeroOrQuotient(_mm256_sub_pd(d, _mm256_mul_pd(period, n)), radius);
 }
 
-__attribute__((target("avx"))) void twinWeightsWide(SampleBlock &b, const Candidates &c) {
+__attribute__((target("avx"))) void twinWeightsWide(SampleBlock &b, const DotCandidates &c) {
     const params::SceneParamsRecord &p = params::SceneParams;
     const __m256d rx = _mm256_set1_pd(p.RX);
     const __m256d ry = _mm256_set1_pd(p.RY);
@@ -247,8 +195,8 @@ void blockTwinDotWeights(SampleBlock &b) {
     if (b.count == 0) {
         return;
     }
-    Candidates c;
-    cullTwinDots(b, c);
+    DotCandidates c;
+    cullDots(b, fullExponent, TwinDots.x, TwinDots.y, wrappedGap, c);
 #ifdef QUELBOR_WIDE_KERNELS
     if (wideKernels()) {
         twinWeightsWide(b, c);

@@ -10,7 +10,6 @@
 #include "synth/view_trig.h"
 
 namespace synth {
-namespace {
 
 // A zero radius divides by zero: a point off the dot along that axis is infinitely far (its
 // weight is then 0), and a point level with it along that axis gets the component 0, as it
@@ -22,8 +21,6 @@ double scaledComponent(float p, float centre, float radius) {
     }
     return diff / static_cast<double>(radius);
 }
-
-} // namespace
 
 double powerOf(double d, int exponent) {
     const double d2 = d * d;

@@ -58,6 +58,9 @@ double powerOf(double d, int exponent);
 
 // One dot's scaled distance d raised to the exponent, and its weight exp(-0.001 * sharpness * d^E)
 // at a point. The fast kernels hand the rare cases (an argument that is not a number) to dotTerm.
+// One axis of a point's distance from a dot's centre, in radii (0 level with it, whatever the
+// radius).
+double scaledComponent(float p, float centre, float radius);
 double dotPower(float x, float y, float z, int dot, int exponent);
 double dotTerm(float x, float y, float z, int dot, int exponent);
 
