@@ -294,6 +294,19 @@ int openFolder(const char *name, Descriptor &folder, const char *&base) {
     return folder.fd < 0 ? errno : 0;
 }
 
+// What every new file starts with: its folder opened, what stands under the name checked, and
+// the ending signals caught from here on, so that no temporary outlives the program.
+int openTarget(const char *name, Descriptor &folder, const char *&base, Replaced &replaced) {
+    if (const int error = openFolder(name, folder, base); error != 0) {
+        return error;
+    }
+    if (const int error = checkReplaceable(folder.fd, base, replaced); error != 0) {
+        return error;
+    }
+    catchEndingSignals();
+    return 0;
+}
+
 } // namespace
 
 int readFileStart(const char *name, std::string &bytes, std::size_t limit, Links links) {
@@ -346,14 +359,10 @@ int readFileStart(const char *name, std::string &bytes, std::size_t limit, Links
 int writeWholeFile(const char *name, const FilePiece *pieces, int pieceCount) {
     Descriptor folder{-1};
     const char *base = nullptr;
-    if (const int error = openFolder(name, folder, base); error != 0) {
-        return error;
-    }
     Replaced replaced{};
-    if (const int error = checkReplaceable(folder.fd, base, replaced); error != 0) {
+    if (const int error = openTarget(name, folder, base, replaced); error != 0) {
         return error;
     }
-    catchEndingSignals();
     if (!wholeFileTestSeams.namedTemporaryOnly) {
         const Descriptor file{::openat(folder.fd, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666)};
         if (file.fd < 0 && !unnamedFilesUnsupported(errno)) {
@@ -439,14 +448,10 @@ int openStreamedFile(const char *name, int &slot) {
     }
     Descriptor folder{-1};
     const char *base = nullptr;
-    if (const int error = openFolder(name, folder, base); error != 0) {
-        return error;
-    }
     Replaced replaced{};
-    if (const int error = checkReplaceable(folder.fd, base, replaced); error != 0) {
+    if (const int error = openTarget(name, folder, base, replaced); error != 0) {
         return error;
     }
-    catchEndingSignals();
     StreamedFileRecord &f = StreamedFiles[free];
     f = StreamedFileRecord{};
     f.fd = -1;
